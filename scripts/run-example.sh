@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the program and merges the bundled example in a scratch directory, then shows the
+# list file and the head of the merged output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-build-tools.sh cmake g++ make
+cmake -S . -B build-example -DCMAKE_BUILD_TYPE=Release -DKORVALEN_TESTS=OFF >/dev/null
+cmake --build build-example -j "$(nproc)" --target korvalen
+scratch=$(mktemp -d)
+cp examples/korvalen.inp examples/*.dat "$scratch"/
+(cd "$scratch" && "$OLDPWD/build-example/korvalen")
+echo "== korvalen.lst =="
+cat "$scratch/korvalen.lst"
+echo "== head of $(sed -n '$p' examples/korvalen.inp | cut -c36- | sed 's/ *$//') =="
+head -n 40 "$scratch/$(sed -n '$p' examples/korvalen.inp | cut -c36- | sed 's/ *$//')"
+echo "(all files of this run are in $scratch)"

@@ -1,0 +1,90 @@
+#include "driver/run_files.h"
+
+#include "driver/file_names.h"
+#include "driver/name_request.h"
+#include "driver/run_failure.h"
+
+namespace korvalen {
+
+namespace {
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+// The name to open: the held name without trailing blanks, or the console's answer for a
+// name blank throughout. A malformed held name is refused.
+std::string name_to_open(const FileName& held, const std::string& description) {
+    std::string_view name = without_trailing_blanks(view(held));
+    if (name.empty()) return request_file_name(description);
+    if (is_malformed_name(view(held)) || name.find('\0') != std::string_view::npos) {
+        throw RunFailure(FailureKind::unusable_name,
+                         "the name " + quoted(name) + " of the " + description +
+                             " is not a usable file name");
+    }
+    return std::string(name);
+}
+
+void guard(RunFiles& files, const std::string& path, const std::string& label) {
+    if (std::optional<platform::FileIdentity> identity = platform::file_identity(path)) {
+        files.guarded.emplace_back(*identity, label);
+    }
+}
+
+}  // namespace
+
+void open_control_file(RunFiles& files) {
+    const std::string label = std::string("control file ") + kControlFileName;
+    if (!platform::file_exists(kControlFileName)) {
+        throw RunFailure(FailureKind::missing_file,
+                         std::string("the control file ") + kControlFileName +
+                             " does not exist in the current directory");
+    }
+    files.control.emplace(kControlFileName, label);
+    guard(files, kControlFileName, label);
+}
+
+void open_list_file(RunFiles& files) {
+    const std::string label = std::string("list file ") + kListFileName;
+    if (std::optional<std::string> error = platform::create_empty_file(kListFileName)) {
+        throw RunFailure(FailureKind::file_system_error, "cannot create the " + label + ": " + *error);
+    }
+    files.list.emplace(kListFileName, label, &files.write_order);
+    guard(files, kListFileName, label);
+}
+
+void open_input_file(RunFiles& files, int number, const FileName& name) {
+    const std::string description = "input file " + std::to_string(number);
+    std::string path = name_to_open(name, description);
+    std::string label = description + " " + quoted(path);
+    if (!platform::file_exists(path)) {
+        throw RunFailure(FailureKind::missing_file, label + " does not exist");
+    }
+    guard(files, path, label);
+    files.inputs.emplace_back(std::move(path), std::move(label));
+}
+
+void open_output_file(RunFiles& files, const FileName& name) {
+    std::string path = name_to_open(name, "output file");
+    std::string label = "output file " + quoted(path);
+    if (std::optional<platform::FileIdentity> identity = platform::file_identity(path)) {
+        for (const auto& [read_identity, read_label] : files.guarded) {
+            if (read_identity == *identity) {
+                throw RunFailure(FailureKind::unusable_name,
+                                 label + " is the same file as the " + read_label +
+                                     ": writing it would destroy what the run reads");
+            }
+        }
+    } else if (std::optional<std::string> error = platform::create_empty_file(path)) {
+        throw RunFailure(FailureKind::file_system_error, "cannot create the " + label + ": " + *error);
+    }
+    files.output.emplace(std::move(path), std::move(label), &files.write_order);
+}
+
+void close_run_files(RunFiles& files) {
+    // The held records go out in the order they were written: whichever writer holds some
+    // is sent first by the ordering, so closing in either order keeps it.
+    if (files.write_order.holding != nullptr) files.write_order.holding->flush();
+    if (files.output) files.output->close();
+    if (files.list) files.list->close();
+}
+
+}  // namespace korvalen

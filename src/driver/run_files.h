@@ -1,0 +1,42 @@
+#pragma once
+// The files of a run and the streams through which they are read and written, opened in
+// the order of the run: control file, list file, inputs 1 to NFILES, output.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/limits.h"
+#include "driver/platform_file.h"
+#include "textio/record_reader.h"
+#include "textio/record_writer.h"
+
+namespace korvalen {
+
+inline constexpr const char* kControlFileName = "korvalen.inp";
+inline constexpr const char* kListFileName = "korvalen.lst";
+
+struct RunFiles {
+    WriteOrder write_order;
+    std::optional<RecordReader> control;
+    std::optional<RecordWriter> list;
+    std::vector<RecordReader> inputs;
+    std::optional<RecordWriter> output;
+    // The files the run reads or logs to, which the output must not name.
+    std::vector<std::pair<platform::FileIdentity, std::string>> guarded;
+
+    RunFiles() { inputs.reserve(kMaxFiles); }
+};
+
+// Each opens its stream as the run needs it, or raises a RunFailure.
+void open_control_file(RunFiles& files);
+void open_list_file(RunFiles& files);
+// `name` is the left-justified name held for the run; a blank one is asked for on the console.
+void open_input_file(RunFiles& files, int number, const FileName& name);
+void open_output_file(RunFiles& files, const FileName& name);
+
+// Sends every record held for the list and output files and closes them. A file whose
+// writing already failed is left as the failure left it.
+void close_run_files(RunFiles& files);
+
+}  // namespace korvalen

@@ -1,0 +1,118 @@
+#include "header/surf_records.h"
+
+#include <span>
+
+#include "textio/fixed_column.h"
+
+namespace korvalen {
+
+namespace {
+
+constexpr FieldFormat kDatasetRecord = layout("2A16,A64");
+constexpr FieldFormat kCommentRecord = layout("A80");
+constexpr FieldFormat kCodeRecord = layout("A8");
+constexpr FieldFormat kPeriodRecord = layout("2(I6,2I4,I6),I5");
+constexpr FieldFormat kStationIdRecord = layout("I8");
+constexpr FieldFormat kStampRecord = layout("2(3I4,I5,3X)");
+constexpr FieldFormat kStationRecord =
+    layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+
+constexpr std::size_t kValuesPerStation = 8;
+
+}  // namespace
+
+void read_dataset_record(RecordReader& in, InputHeader& header) {
+    read_fixed(in, kDatasetRecord, {header.file_type, header.file_version, header.label});
+}
+
+void write_dataset_record(RecordWriter& out, const InputHeader& header) {
+    write_fixed(out, kDatasetRecord, {header.file_type, header.file_version, header.label});
+}
+
+void read_comment_count(FreeFormatReader& reader, RecordReader& in, std::int32_t& count) {
+    const FreeTarget target(count);
+    reader.read(in, std::span(&target, 1), false);
+}
+
+void write_comment_count(RecordWriter& out, std::int32_t count) { write_free(out, {count}); }
+
+void read_comment_record(RecordReader& in, CommentText& comment) {
+    read_fixed(in, kCommentRecord, {comment});
+}
+
+void write_comment_record(RecordWriter& out, const CommentText& comment) {
+    write_fixed(out, kCommentRecord, {comment});
+}
+
+void read_code_record(RecordReader& in, FixedText<8>& code) { read_fixed(in, kCodeRecord, {code}); }
+
+void write_code_record(RecordWriter& out, const FixedText<8>& code) {
+    write_fixed(out, kCodeRecord, {code});
+}
+
+void read_period_record(RecordReader& in, PeriodStamp& period, std::int32_t& station_count) {
+    read_fixed(in, kPeriodRecord,
+               {period.begin_year, period.begin_day, period.begin_hour, period.begin_second,
+                period.end_year, period.end_day, period.end_hour, period.end_second, station_count});
+}
+
+void write_period_record(RecordWriter& out, const PeriodStamp& period, std::int32_t station_count) {
+    write_fixed(out, kPeriodRecord,
+                {period.begin_year, period.begin_day, period.begin_hour, period.begin_second,
+                 period.end_year, period.end_day, period.end_hour, period.end_second, station_count});
+}
+
+void read_station_id_record(RecordReader& in, std::int32_t& id) {
+    read_fixed(in, kStationIdRecord, {id});
+}
+
+void write_station_id_record(RecordWriter& out, std::int32_t id) {
+    write_fixed(out, kStationIdRecord, {id});
+}
+
+DataBlockReader::DataBlockReader(StationTables& tables) {
+    targets_.reserve(kValuesPerStation + kValuesPerStation * kMaxStations);
+    targets_.resize(kValuesPerStation);  // the stamp's, set by each read
+    for (std::size_t s = 0; s < kMaxStations; ++s) {
+        targets_.emplace_back(tables.value1[s]);
+        targets_.emplace_back(tables.value2[s]);
+        targets_.emplace_back(tables.value3[s]);
+        targets_.emplace_back(tables.value4[s]);
+        targets_.emplace_back(tables.value5[s]);
+        targets_.emplace_back(tables.value6[s]);
+        targets_.emplace_back(tables.value7[s]);
+        targets_.emplace_back(tables.value8[s]);
+    }
+}
+
+bool DataBlockReader::read(RecordReader& in, int station_count, PeriodStamp& stamp) {
+    // The stamp's targets point at whichever stamp this block is read into.
+    targets_[0] = FreeTarget(stamp.begin_year);
+    targets_[1] = FreeTarget(stamp.begin_day);
+    targets_[2] = FreeTarget(stamp.begin_hour);
+    targets_[3] = FreeTarget(stamp.begin_second);
+    targets_[4] = FreeTarget(stamp.end_year);
+    targets_[5] = FreeTarget(stamp.end_day);
+    targets_[6] = FreeTarget(stamp.end_hour);
+    targets_[7] = FreeTarget(stamp.end_second);
+    std::size_t stations = station_count > 0 ? static_cast<std::size_t>(station_count) : 0;
+    std::span<const FreeTarget> block(targets_.data(), kValuesPerStation * (1 + stations));
+    return reader_.read(in, block, true) == FreeReadOutcome::done;
+}
+
+void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp) {
+    write_fixed(out, kStampRecord,
+                {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
+                 stamp.end_year, stamp.end_day, stamp.end_hour, stamp.end_second});
+}
+
+void write_station_records(RecordWriter& out, const StationTables& tables, int station_count) {
+    for (int s = 0; s < station_count; ++s) {
+        std::size_t i = static_cast<std::size_t>(s);
+        write_fixed(out, kStationRecord,
+                    {tables.value1[i], tables.value2[i], tables.value3[i], tables.value4[i],
+                     tables.value5[i], tables.value6[i], tables.value7[i], tables.value8[i]});
+    }
+}
+
+}  // namespace korvalen

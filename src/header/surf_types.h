@@ -1,0 +1,67 @@
+#pragma once
+// The values of a SURF.DAT file that a run holds: period stamps, the station value tables
+// and the header kept for each input.
+
+#include <array>
+#include <cstdint>
+
+#include "driver/limits.h"
+#include "textio/field_values.h"
+
+namespace korvalen {
+
+// A period: begin year, day of year, hour and seconds, then the same for its end. Compared
+// field by field; never taken as a date.
+struct PeriodStamp {
+    std::int32_t begin_year = 0;
+    std::int32_t begin_day = 0;
+    std::int32_t begin_hour = 0;
+    std::int32_t begin_second = 0;
+    std::int32_t end_year = 0;
+    std::int32_t end_day = 0;
+    std::int32_t end_hour = 0;
+    std::int32_t end_second = 0;
+
+    bool operator==(const PeriodStamp&) const = default;
+    bool same_begin(const PeriodStamp& other) const {
+        return begin_year == other.begin_year && begin_day == other.begin_day &&
+               begin_hour == other.begin_hour && begin_second == other.begin_second;
+    }
+    bool same_end(const PeriodStamp& other) const {
+        return end_year == other.end_year && end_day == other.end_day &&
+               end_hour == other.end_hour && end_second == other.end_second;
+    }
+};
+
+// The eight values of every station of one data block, one table per value: real, real,
+// integer, integer, real, integer, real, integer. Copied, never interpreted.
+struct StationTables {
+    std::array<float, kMaxStations> value1;
+    std::array<float, kMaxStations> value2;
+    std::array<std::int32_t, kMaxStations> value3;
+    std::array<std::int32_t, kMaxStations> value4;
+    std::array<float, kMaxStations> value5;
+    std::array<std::int32_t, kMaxStations> value6;
+    std::array<float, kMaxStations> value7;
+    std::array<std::int32_t, kMaxStations> value8;
+};
+
+struct InputHeader {
+    FixedText<16> file_type;
+    FixedText<16> file_version;
+    FixedText<64> label;
+    std::int32_t comment_count = 0;
+    FixedText<8> projection;  // CPMAP
+    FixedText<8> time_zone;   // CTZ
+    PeriodStamp period;
+    std::int32_t station_count = 0;  // NSSTA of this input
+};
+
+// The station IDs of every input, addressed by input and position in file order.
+struct StationIdTable {
+    std::array<std::int32_t, kMaxFiles * kMaxStations> ids;
+    std::int32_t& at(int input, int position) { return ids[static_cast<std::size_t>(input * kMaxStations + position)]; }
+    std::int32_t at(int input, int position) const { return ids[static_cast<std::size_t>(input * kMaxStations + position)]; }
+};
+
+}  // namespace korvalen

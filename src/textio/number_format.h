@@ -1,0 +1,23 @@
+#pragma once
+// The exact characters of numbers in fixed-column fields (`Iw`, `Fw.d`) and in free-format
+// records. Each writes straight into the caller's place and returns the count written.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korvalen {
+
+// The integer in its shortest decimal form: "-" for a negative value, no leading zeros.
+// Writes at most 11 characters.
+std::size_t format_integer(std::int32_t value, char* out);
+
+// An `Iw` field: the integer right-justified in `width` columns, or `width` asterisks when
+// it needs more columns.
+void format_integer_field(std::int32_t value, std::size_t width, char* out);
+
+// An `Fw.d` field: the exact value of the float rounded to `decimals` digits, to nearest
+// with ties to even, right-justified; asterisks when it does not fit; a non-finite value as
+// "NaN", "Inf" or "-Inf". Needs width <= 18 and decimals <= 8 (every layout keeps to this).
+void format_real_field(float value, std::size_t width, std::size_t decimals, char* out);
+
+}  // namespace korvalen

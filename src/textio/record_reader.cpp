@@ -1,0 +1,131 @@
+#include "textio/record_reader.h"
+
+#include <cstring>
+#include <utility>
+
+#include "driver/platform_file.h"
+#include "driver/run_failure.h"
+
+namespace korvalen {
+
+namespace {
+constexpr std::size_t kBlockSize = 256 * 1024;
+}
+
+RecordReader::RecordReader(std::string path, std::string label)
+    : path_(std::move(path)), label_(std::move(label)) {}
+
+RecordReader RecordReader::over_bytes(std::string_view bytes, std::string label) {
+    RecordReader reader;
+    reader.label_ = std::move(label);
+    reader.capacity_ = bytes.size();
+    reader.buffer_ = std::make_unique<char[]>(bytes.size() + 1);
+    std::memcpy(reader.buffer_.get(), bytes.data(), bytes.size());
+    reader.end_ = bytes.size();
+    reader.in_use_ = true;
+    reader.at_end_of_file_ = true;
+    return reader;
+}
+
+RecordReader::RecordReader(RecordReader&& other) noexcept { *this = std::move(other); }
+
+RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) platform::close_file(handle_);
+        path_ = std::move(other.path_);
+        label_ = std::move(other.label_);
+        buffer_ = std::move(other.buffer_);
+        capacity_ = other.capacity_;
+        begin_ = other.begin_;
+        end_ = other.end_;
+        handle_ = std::exchange(other.handle_, -1);
+        in_use_ = other.in_use_;
+        at_end_of_file_ = other.at_end_of_file_;
+        record_number_ = other.record_number_;
+    }
+    return *this;
+}
+
+RecordReader::~RecordReader() {
+    if (handle_ >= 0) platform::close_file(handle_);
+}
+
+void RecordReader::take_into_use() {
+    in_use_ = true;
+    platform::OpenedFile opened = platform::open_for_reading(path_);
+    if (opened.status == platform::OpenStatus::is_directory) {
+        throw RunFailure(FailureKind::unusable_name,
+                         "cannot read " + label_ + ": it names a directory, not a file");
+    }
+    if (opened.status != platform::OpenStatus::ok) {
+        throw RunFailure(FailureKind::file_system_error,
+                         "cannot open " + label_ + " for reading: " + opened.error);
+    }
+    handle_ = opened.handle;
+    capacity_ = kBlockSize;
+    buffer_ = std::make_unique<char[]>(capacity_);
+}
+
+bool RecordReader::read_more() {
+    if (at_end_of_file_) return false;
+    // Keep the unfinished record at the front; grow only for a record longer than the buffer.
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == capacity_) {
+        std::size_t grown = capacity_ * 2;
+        auto bigger = std::make_unique<char[]>(grown);
+        std::memcpy(bigger.get(), buffer_.get(), end_);
+        buffer_ = std::move(bigger);
+        capacity_ = grown;
+    }
+    std::string error;
+    std::ptrdiff_t got = platform::read_some(handle_, buffer_.get() + end_, capacity_ - end_, error);
+    if (got < 0) {
+        throw RunFailure(FailureKind::file_system_error,
+                         "cannot read " + label_ + " after record " +
+                             std::to_string(record_number_) + ": " + error);
+    }
+    if (got == 0) {
+        at_end_of_file_ = true;
+        return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+    return true;
+}
+
+bool RecordReader::next_record(std::string_view& record) {
+    if (!in_use_) take_into_use();
+    std::size_t scanned = begin_;
+    const char* line_feed = nullptr;
+    for (;;) {
+        line_feed = static_cast<const char*>(
+            std::memchr(buffer_.get() + scanned, '\n', end_ - scanned));
+        if (line_feed != nullptr) break;
+        scanned = end_ - begin_;  // offsets move when read_more compacts the buffer
+        if (!read_more()) break;
+        scanned += begin_;
+    }
+    const char* start = buffer_.get() + begin_;
+    std::size_t line_length;
+    if (line_feed != nullptr) {
+        line_length = static_cast<std::size_t>(line_feed - start);
+        begin_ += line_length + 1;
+    } else {
+        if (begin_ == end_) return false;
+        line_length = end_ - begin_;
+        begin_ = end_;
+    }
+    // A carriage return ends the record; the rest of the line belongs to no record.
+    const void* carriage_return = std::memchr(start, '\r', line_length);
+    if (carriage_return != nullptr) {
+        line_length = static_cast<std::size_t>(static_cast<const char*>(carriage_return) - start);
+    }
+    record = std::string_view(start, line_length);
+    ++record_number_;
+    return true;
+}
+
+}  // namespace korvalen

@@ -1,0 +1,51 @@
+#pragma once
+// Splits a file, or bytes held in memory, into records: a record ends at a carriage return
+// or a line feed, and everything from there through the next line feed belongs to no record.
+// Reads the file in large blocks; a record is handed out as a view into the block buffer.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvalen {
+
+class RecordReader {
+public:
+    // A reader of the named file, taken into use at the first read. `label` names the
+    // stream in diagnostics, e.g. input file 2 "a.dat".
+    RecordReader(std::string path, std::string label);
+    // A reader of bytes held in memory, for engines run away from the file system.
+    static RecordReader over_bytes(std::string_view bytes, std::string label = "text");
+
+    RecordReader(RecordReader&&) noexcept;
+    RecordReader& operator=(RecordReader&&) noexcept;
+    ~RecordReader();
+
+    // Takes the next record; false when the file has no record left. The view stays valid
+    // until the next call.
+    bool next_record(std::string_view& record);
+
+    // The number of records taken so far, so the number of the current record.
+    std::int64_t record_number() const { return record_number_; }
+    const std::string& label() const { return label_; }
+
+private:
+    RecordReader() = default;
+    void take_into_use();
+    bool read_more();  // false at end of file
+
+    std::string path_;
+    std::string label_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t begin_ = 0;  // first byte not yet taken
+    std::size_t end_ = 0;    // one past the last byte read
+    int handle_ = -1;
+    bool in_use_ = false;
+    bool at_end_of_file_ = false;
+    std::int64_t record_number_ = 0;
+};
+
+}  // namespace korvalen

@@ -1,0 +1,141 @@
+#include "textio/value_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace korvalen {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// Powers of ten that a float holds exactly (5^10 < 2^24).
+constexpr float kExactPowersOfTen[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F,
+                                       1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
+constexpr std::uint64_t kExactFloatIntegers = std::uint64_t{1} << 24;
+// Far beyond any float exponent, and small enough that sums of it cannot overflow.
+constexpr std::int64_t kExponentCap = 100'000'000;
+
+}  // namespace
+
+ValueTextResult parse_integer_text(std::string_view text, std::int32_t& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    for (; i < text.size() && (text[i] == '+' || text[i] == '-' || text[i] == '0'); ++i) {
+        negative = negative || text[i] == '-';
+    }
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        if (!is_digit(text[i])) return ValueTextResult::invalid_character;
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        if (magnitude > 2147483648ULL) {
+            // Digits go on: a letter further on is still the failure to report.
+            for (++i; i < text.size(); ++i) {
+                if (!is_digit(text[i])) return ValueTextResult::invalid_character;
+            }
+            return ValueTextResult::out_of_range;
+        }
+    }
+    if (!negative && magnitude == 2147483648ULL) return ValueTextResult::out_of_range;
+    value = negative ? static_cast<std::int32_t>(0 - magnitude) : static_cast<std::int32_t>(magnitude);
+    return ValueTextResult::ok;
+}
+
+ValueTextResult parse_real_text(std::string_view text, float& value, std::string& scratch) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::string_view rest = text.substr(i);
+    if (equals_ignoring_case(rest, "inf")) {
+        value = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+        return ValueTextResult::ok;
+    }
+    if (equals_ignoring_case(rest, "nan")) {
+        value = std::copysign(std::numeric_limits<float>::quiet_NaN(), negative ? -1.0F : 1.0F);
+        return ValueTextResult::ok;
+    }
+
+    // Mantissa: the leading significant digits go into `leading`, as long as it stays exact.
+    std::size_t mantissa_begin = i;
+    std::uint64_t leading = 0;
+    std::int64_t significant_digits = 0;  // digits from the first nonzero one on
+    std::int64_t digits_after_point = 0;
+    bool seen_point = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '.') {
+            if (seen_point) return ValueTextResult::invalid_character;
+            seen_point = true;
+            continue;
+        }
+        if (!is_digit(c)) break;
+        if (seen_point) ++digits_after_point;
+        if (significant_digits > 0 || c != '0') {
+            ++significant_digits;
+            if (significant_digits <= 19) leading = leading * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    std::size_t mantissa_end = i;
+
+    // Exponent: a letter with an optional sign, or a sign alone, then at least one digit.
+    std::int64_t exponent = 0;
+    if (i < text.size()) {
+        char c = text[i];
+        bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
+        if (!letter && c != '+' && c != '-') return ValueTextResult::invalid_character;
+        if (letter) ++i;
+        bool negative_exponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
+        if (i == text.size()) return ValueTextResult::invalid_character;
+        for (; i < text.size(); ++i) {
+            if (!is_digit(text[i])) return ValueTextResult::invalid_character;
+            if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (negative_exponent) exponent = -exponent;
+    }
+
+    if (significant_digits == 0) {
+        value = negative ? -0.0F : 0.0F;
+        return ValueTextResult::ok;
+    }
+    std::int64_t scale = exponent - digits_after_point;
+    // Fast exact path: both operands are exact floats, so one rounding gives the nearest float.
+    if (significant_digits <= 19 && leading <= kExactFloatIntegers && scale >= -10 && scale <= 10) {
+        float magnitude = static_cast<float>(leading);
+        magnitude = scale < 0 ? magnitude / kExactPowersOfTen[-scale] : magnitude * kExactPowersOfTen[scale];
+        value = negative ? -magnitude : magnitude;
+        return ValueTextResult::ok;
+    }
+
+    // General exact path: the mantissa as written with a plain exponent, converted by the
+    // standard library's correctly rounding conversion.
+    std::string_view mantissa = text.substr(mantissa_begin, mantissa_end - mantissa_begin);
+    scratch.assign(mantissa);
+    scratch += 'e';
+    char exponent_text[24];
+    auto written = std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent);
+    scratch.append(exponent_text, written.ptr);
+    float magnitude = 0.0F;
+    auto converted = std::from_chars(scratch.data(), scratch.data() + scratch.size(), magnitude);
+    if (converted.ec == std::errc::result_out_of_range) {
+        // Beyond the float range either way: too large is an error, too small rounds to zero.
+        std::int64_t leading_digit_exponent = scale + significant_digits - 1;
+        if (leading_digit_exponent > 0) return ValueTextResult::out_of_range;
+        magnitude = 0.0F;
+    }
+    value = negative ? -magnitude : magnitude;
+    return ValueTextResult::ok;
+}
+
+}  // namespace korvalen
