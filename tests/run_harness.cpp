@@ -1,0 +1,99 @@
+#include "run_harness.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include <sys/wait.h>
+
+namespace korvalen::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string program_command() {
+    if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
+        return command;
+    }
+    return std::string("'") + KORVALEN_PROGRAM + "'";
+}
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = fs::temp_directory_path() / ("korvalen-test-" + std::to_string(seed()));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch directory");
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void ScratchDir::write(const std::string& name, std::string_view bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> ScratchDir::read(const std::string& name) const {
+    if (!fs::exists(path_ / name)) return std::nullopt;
+    return slurp(path_ / name);
+}
+
+bool ScratchDir::exists(const std::string& name) const { return fs::exists(path_ / name); }
+
+RunResult ScratchDir::run(std::string_view standard_input) const {
+    write(".stdin", standard_input);
+    std::string command = "cd '" + path_.string() + "' && " + program_command() +
+                          " < .stdin > .stdout 2> .stderr";
+    int status = std::system(command.c_str());
+    RunResult result;
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.standard_output = slurp(path_ / ".stdout");
+    result.standard_error = slurp(path_ / ".stderr");
+    for (const char* name : {".stdin", ".stdout", ".stderr"}) fs::remove(path_ / name);
+    return result;
+}
+
+std::string control_record(std::string_view value, std::string_view lead) {
+    std::string record(lead.substr(0, 35));
+    record.resize(35, ' ');
+    record += value;
+    return record;
+}
+
+std::string control_file(std::initializer_list<std::string_view> inputs, std::string_view output) {
+    std::string text = control_record("merge run") + "\r\n";
+    text += control_record(std::to_string(inputs.size())) + "\r\n";
+    for (std::string_view input : inputs) text += control_record(input) + "\r\n";
+    text += control_record(output) + "\r\n";
+    return text;
+}
+
+std::string crlf_lines(std::initializer_list<std::string_view> records) {
+    std::string text;
+    for (std::string_view record : records) {
+        text += record;
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace korvalen::testing

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the built program in a scratch directory of its own and reads back what it left.
+// The program to run is KORVALEN_PROGRAM from the build, or the command in the environment
+// variable KORVALEN_RUN (for example "wine64 /path/korvalen.exe"), so one set of scenarios
+// serves every build.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvalen::testing {
+
+struct RunResult {
+    int exit_status = -1;
+    std::string standard_output;
+    std::string standard_error;
+};
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& name, std::string_view bytes) const;
+    // The file's bytes, or nothing when it does not exist.
+    std::optional<std::string> read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+    // Runs the program here, with `standard_input` as its standard input.
+    RunResult run(std::string_view standard_input = {}) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// A control-file record: `value` from column 36, after 35 columns of `lead` text.
+std::string control_record(std::string_view value, std::string_view lead = "");
+// A control file for the given inputs and output, with CRLF line ends.
+std::string control_file(std::initializer_list<std::string_view> inputs, std::string_view output);
+
+// Joins records with CRLF after each, as the program writes them.
+std::string crlf_lines(std::initializer_list<std::string_view> records);
+
+}  // namespace korvalen::testing
