@@ -80,9 +80,7 @@ void open_output_file(RunFiles& files, const FileName& name) {
 }
 
 void close_run_files(RunFiles& files) {
-    // The held records go out in the order they were written: whichever writer holds some
-    // is sent first by the ordering, so closing in either order keeps it.
-    if (files.write_order.holding != nullptr) files.write_order.holding->flush();
+    // Only the writer that wrote last can hold records, so the order of closing is free.
     if (files.output) files.output->close();
     if (files.list) files.list->close();
 }

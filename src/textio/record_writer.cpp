@@ -92,9 +92,7 @@ void RecordWriter::send(const char* data, std::size_t size) {
 
 void RecordWriter::flush() {
     if (failed_ || used_ == 0) return;
-    std::size_t size = std::exchange(used_, 0);
-    if (order_ != nullptr && order_->holding == this) order_->holding = nullptr;
-    send(buffer_.get(), size);
+    send(buffer_.get(), std::exchange(used_, 0));
 }
 
 void RecordWriter::close() {

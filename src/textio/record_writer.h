@@ -14,10 +14,10 @@ namespace korvalen {
 class RecordWriter;
 
 // Keeps the records of several files reaching their files in the order they were written:
-// a writer that starts a record first sends out what another writer still holds. So when a
-// write fails, no record written after it has reached any file.
+// a writer that starts a record first sends out what the last writer still holds. So when
+// a write fails, no record written after it has reached any file.
 struct WriteOrder {
-    RecordWriter* holding = nullptr;
+    RecordWriter* holding = nullptr;  // the writer that wrote last
 };
 
 class RecordWriter {
