@@ -8,7 +8,10 @@ namespace korvalen {
 
 namespace {
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quoted(std::string_view name) {
+    std::string text(1, '"');
+    return text.append(name).append(1, '"');
+}
 
 // The name to open: the held name without trailing blanks, or the console's answer for a
 // name blank throughout. A malformed held name is refused.
