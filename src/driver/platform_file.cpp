@@ -1,7 +1,152 @@
 #include "driver/platform_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#ifdef _WIN32
+
+// Files are opened with the system's own calls, so that a directory and a missing file tell
+// apart, and are then handed to the C runtime as a descriptor number in binary mode: the
+// bytes of a record, carriage return and line feed included, pass through unchanged.
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace korvalen::platform {
+
+namespace {
+
+// Like a POSIX file, an open file lets any other stream of the run read or write it.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The most one system call reads or writes.
+constexpr std::size_t kChunk = 1U << 30;
+
+std::string system_reason(DWORD code) {
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                          text[length - 1] == '.' || text[length - 1] == ' ')) {
+        --length;
+    }
+    if (length == 0) return "system error " + std::to_string(code);
+    return std::string(text, length);
+}
+
+std::string last_reason() { return system_reason(GetLastError()); }
+
+HANDLE system_handle(int handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(handle)); }
+
+bool names_directory(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+OpenedFile open_checked(const std::string& path, DWORD access, DWORD disposition, int mode) {
+    OpenedFile opened;
+    HANDLE file = CreateFileA(path.c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        // A directory cannot be opened as a file: the system says only "access denied".
+        if (names_directory(path)) {
+            opened.status = OpenStatus::is_directory;
+            opened.error = "it is a directory";
+        } else {
+            opened.error = system_reason(code);
+        }
+        return opened;
+    }
+    opened.handle = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), mode | _O_BINARY);
+    if (opened.handle < 0) {
+        opened.error = std::strerror(errno);
+        CloseHandle(file);
+        return opened;
+    }
+    opened.status = OpenStatus::ok;
+    return opened;
+}
+
+}  // namespace
+
+bool file_exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+    // Opening for no access with backup semantics works for files and directories alike.
+    HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::optional<std::string> create_empty_file(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        // Whatever already has the name, file or directory, is left for its first use.
+        if (file_exists(path)) return std::nullopt;
+        return system_reason(code);
+    }
+    if (CloseHandle(file) == 0) return last_reason();
+    return std::nullopt;
+}
+
+OpenedFile open_for_reading(const std::string& path) {
+    return open_checked(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
+}
+
+OpenedFile open_for_replacing(const std::string& path) {
+    return open_checked(path, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY);
+}
+
+std::ptrdiff_t read_some(int handle, char* buffer, std::size_t size, std::string& error) {
+    DWORD got = 0;
+    if (ReadFile(system_handle(handle), buffer, static_cast<DWORD>(std::min(size, kChunk)), &got,
+                 nullptr) == 0) {
+        DWORD code = GetLastError();
+        if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;
+        error = system_reason(code);
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+std::optional<std::string> write_all(int handle, const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD put = 0;
+        if (WriteFile(system_handle(handle), data, static_cast<DWORD>(std::min(size, kChunk)), &put,
+                      nullptr) == 0) {
+            return last_reason();
+        }
+        data += put;
+        size -= put;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> close_file(int handle) {
+    // Closing the descriptor closes the system's handle under it.
+    if (_close(handle) != 0) return std::strerror(errno);
+    return std::nullopt;
+}
+
+}  // namespace korvalen::platform
+
+#else
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,3 +240,5 @@ std::optional<std::string> close_file(int handle) {
 }
 
 }  // namespace korvalen::platform
+
+#endif
