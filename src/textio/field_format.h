@@ -26,6 +26,8 @@ struct FieldFormat {
     std::size_t size = 0;
     // The first step of the last top-level group, or 0 when the layout has no group.
     std::size_t reversion = 0;
+    // No record written with the layout is longer: the columns of all steps together.
+    std::size_t record_width_bound = 0;
 };
 
 namespace layout_detail {
@@ -51,6 +53,7 @@ struct Parser {
     constexpr void add(const LayoutStep& step) {
         if (result.size == kMaxLayoutSteps) bad_layout("layout too long");
         result.steps[result.size++] = step;
+        result.record_width_bound += step.op == LayoutOp::text ? step.text.size() : step.width;
     }
 
     // One element that is not a group, repeated `repeat` times.

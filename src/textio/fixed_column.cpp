@@ -10,8 +10,8 @@ namespace korvalen {
 
 namespace {
 
-void place_value(RecordWriter& out, const LayoutStep& step, const FieldValue& value) {
-    char* place = out.room(step.width);
+// Places the value's field at `place`, `step.width` columns.
+void place_value(char* place, const LayoutStep& step, const FieldValue& value) {
     switch (step.op) {
         case LayoutOp::integer: format_integer_field(value.integer, step.width, place); break;
         case LayoutOp::real: format_real_field(value.real, step.width, step.decimals, place); break;
@@ -26,8 +26,30 @@ void place_value(RecordWriter& out, const LayoutStep& step, const FieldValue& va
             }
         }
     }
-    out.commit(step.width);
 }
+
+char* blanks(char* place, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) place[i] = ' ';
+    return place + count;
+}
+
+// The record being written: taken with room for the longest record the layout can write,
+// and filled column by column.
+struct RecordCursor {
+    RecordWriter& out;
+    std::size_t width_bound;
+    char* start = nullptr;
+    char* next = nullptr;
+
+    void begin() {
+        out.begin_record();
+        start = next = out.room(width_bound);
+    }
+    void end() {
+        out.commit(static_cast<std::size_t>(next - start));
+        out.end_record();
+    }
+};
 
 enum class IntegerFieldResult { ok, invalid_character, out_of_range };
 
@@ -101,16 +123,17 @@ void read_field(const RecordReader& in, const LayoutStep& step, std::string_view
 void write_fixed(RecordWriter& out, const FieldFormat& format,
                  std::initializer_list<FieldValue> values) {
     const FieldValue* next = values.begin();
+    RecordCursor record{out, format.record_width_bound};
     std::size_t pending_skip = 0;
     std::size_t step_index = 0;
     bool placed_since_reversion = false;
-    out.begin_record();
+    record.begin();
     for (;;) {
         if (step_index == format.size) {
             // A layout with no field from its reversion point on cannot take the values left.
             if (next == values.end() || !placed_since_reversion) break;
-            out.end_record();
-            out.begin_record();
+            record.end();
+            record.begin();
             pending_skip = 0;
             step_index = format.reversion;
             placed_since_reversion = false;
@@ -120,27 +143,29 @@ void write_fixed(RecordWriter& out, const FieldFormat& format,
         switch (step.op) {
             case LayoutOp::skip: pending_skip += step.width; break;
             case LayoutOp::text:
-                out.put_blanks(pending_skip);
+                record.next = blanks(record.next, pending_skip);
                 pending_skip = 0;
-                out.put(step.text);
+                std::memcpy(record.next, step.text.data(), step.text.size());
+                record.next += step.text.size();
                 break;
             case LayoutOp::record_break:
-                out.end_record();
-                out.begin_record();
+                record.end();
+                record.begin();
                 pending_skip = 0;
                 break;
             default:
                 if (next == values.end()) {
-                    out.end_record();
+                    record.end();
                     return;
                 }
-                out.put_blanks(pending_skip);
+                record.next = blanks(record.next, pending_skip);
                 pending_skip = 0;
-                place_value(out, step, *next++);
+                place_value(record.next, step, *next++);
+                record.next += step.width;
                 placed_since_reversion = true;
         }
     }
-    out.end_record();
+    record.end();
 }
 
 void read_fixed(RecordReader& in, const FieldFormat& format,

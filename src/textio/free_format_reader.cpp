@@ -9,7 +9,18 @@ namespace korvalen {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool ends_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+// A value in a common spelling, stored straight from the record; false for any other text.
+bool store_common(std::string_view record, std::size_t& column, const FreeTarget& target) {
+    const char* text = record.data() + column;
+    const char* end = record.data() + record.size();
+    const char* stop = target.kind == ValueKind::integer
+                           ? parse_common_integer(text, end, *static_cast<std::int32_t*>(target.place))
+                           : parse_common_real(text, end, *static_cast<float*>(target.place));
+    if (stop == nullptr) return false;
+    column = static_cast<std::size_t>(stop - record.data());
+    return true;
+}
 
 std::string shown(std::string_view text) {
     constexpr std::size_t kShownLength = 40;
@@ -131,9 +142,13 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
                 continue;
             }
             if (c == '/') return FreeReadOutcome::done;
+            if (store_common(record, column, target)) {
+                comma_flag = false;
+                break;
+            }
 
             std::size_t start = column;
-            while (column < record.size() && !ends_value(record[column])) ++column;
+            while (column < record.size() && !is_value_separator(record[column])) ++column;
             std::string_view text = record.substr(start, column - start);
             comma_flag = false;
             std::size_t star = text.find('*');

@@ -12,6 +12,32 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL};
+
+std::size_t digit_count(std::uint64_t value) {
+    std::size_t count = 1;
+    while (count < 19 && value >= kPowersOfTen[count]) ++count;
+    return count;
+}
+
 // Writes the digits of `value` ending just before `end`; returns the first one written.
 char* digits_backwards(std::uint64_t value, char* end) {
     while (value >= 100) {
@@ -29,37 +55,52 @@ char* digits_backwards(std::uint64_t value, char* end) {
     return end;
 }
 
+void fill(char* out, char c, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = c;
+}
+
 void right_justify(const char* text, std::size_t length, std::size_t width, char* out) {
     if (length > width) {
-        std::memset(out, '*', width);
+        fill(out, '*', width);
         return;
     }
-    std::memset(out, ' ', width - length);
+    fill(out, ' ', width - length);
     std::memcpy(out + (width - length), text, length);
 }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-constexpr std::uint64_t kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000,
-                                                 1000000, 10000000, 100000000};
+std::uint64_t magnitude_of(std::int32_t value) {
+    return value < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+                     : static_cast<std::uint64_t>(value);
+}
+
+// Rounds a non-negative double below 2^52 to an integer, to nearest with ties to even:
+// adding 2^52 leaves no bits below the unit, so the addition itself rounds in the default
+// rounding mode.
+std::uint64_t round_to_integer(double value) {
+    constexpr double kTwoToThe52 = 4503599627370496.0;
+    return static_cast<std::uint64_t>((value + kTwoToThe52) - kTwoToThe52);
+}
 
 }  // namespace
 
 std::size_t format_integer(std::int32_t value, char* out) {
-    char scratch[12];
-    char* end = scratch + sizeof scratch;
-    bool negative = value < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
-                                       : static_cast<std::uint64_t>(value);
-    char* first = digits_backwards(magnitude, end);
-    if (negative) *--first = '-';
-    std::size_t length = static_cast<std::size_t>(end - first);
-    std::memcpy(out, first, length);
+    std::uint64_t magnitude = magnitude_of(value);
+    std::size_t length = digit_count(magnitude) + (value < 0 ? 1 : 0);
+    char* first = digits_backwards(magnitude, out + length);
+    if (value < 0) first[-1] = '-';
     return length;
 }
 
 void format_integer_field(std::int32_t value, std::size_t width, char* out) {
-    char text[12];
-    right_justify(text, format_integer(value, text), width, out);
+    std::uint64_t magnitude = magnitude_of(value);
+    std::size_t length = digit_count(magnitude) + (value < 0 ? 1 : 0);
+    if (length > width) {
+        fill(out, '*', width);
+        return;
+    }
+    fill(out, ' ', width - length);
+    char* first = digits_backwards(magnitude, out + width);
+    if (value < 0) first[-1] = '-';
 }
 
 void format_real_field(float value, std::size_t width, std::size_t decimals, char* out) {
@@ -69,37 +110,36 @@ void format_real_field(float value, std::size_t width, std::size_t decimals, cha
         return;
     }
     // A float has 24 significant bits and 10^decimals at most 27 bits, so the product is
-    // exact in a double; rounding it to an integer in the default rounding mode (nearest,
-    // ties to even) is then the exact rounding of the float's own value.
-    double scaled = std::fabs(static_cast<double>(value)) * kPowersOfTen[decimals];
-    // A scaled value of 19 or more digits cannot fit a field of at most 18 columns; the
-    // check also keeps the conversion to an integer below in range.
+    // exact in a double, and rounding it is the exact rounding of the float's own value.
+    double scaled = std::fabs(static_cast<double>(value)) * static_cast<double>(kPowersOfTen[decimals]);
+    // 19 or more digits cannot fit a field of at most 18 columns; the test also keeps the
+    // rounding below in its exact range.
     if (scaled >= 1e18) {
-        std::memset(out, '*', width);
+        fill(out, '*', width);
         return;
     }
-    std::uint64_t rounded = static_cast<std::uint64_t>(std::nearbyint(scaled));
-    std::uint64_t unit = kIntegerPowersOfTen[decimals];
-    std::uint64_t whole = rounded / unit;
-    std::uint64_t fraction = rounded % unit;
+    std::uint64_t rounded = round_to_integer(scaled);
+    std::uint64_t whole = rounded / kPowersOfTen[decimals];
     bool negative = std::signbit(value) && rounded != 0;
-
-    char text[24];
-    char* end = text + sizeof text;
-    char* first = end;
+    std::size_t sign_width = negative ? 1 : 0;
+    // Without whole digits, a lone zero stands before the point when the field has room.
+    bool lone_zero = whole == 0 && width > decimals + 1 + sign_width;
+    std::size_t whole_width = whole != 0 ? digit_count(whole) : (lone_zero ? 1 : 0);
+    std::size_t length = sign_width + whole_width + 1 + decimals;
+    if (length > width) {
+        fill(out, '*', width);
+        return;
+    }
+    fill(out, ' ', width - length);
+    char* end = out + width;
+    std::uint64_t fraction = rounded - whole * kPowersOfTen[decimals];
     for (std::size_t digit = 0; digit < decimals; ++digit) {
-        *--first = static_cast<char>('0' + fraction % 10);
+        *--end = static_cast<char>('0' + fraction % 10);
         fraction /= 10;
     }
-    *--first = '.';
-    std::size_t sign_width = negative ? 1 : 0;
-    if (whole != 0) {
-        first = digits_backwards(whole, first);
-    } else if (width > decimals + 1 + sign_width) {
-        *--first = '0';  // a lone zero before the point, when the field has room for it
-    }
-    if (negative) *--first = '-';
-    right_justify(first, static_cast<std::size_t>(end - first), width, out);
+    *--end = '.';
+    if (whole_width != 0) end = digits_backwards(whole, end);
+    if (negative) end[-1] = '-';
 }
 
 }  // namespace korvalen

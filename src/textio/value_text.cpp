@@ -29,6 +29,46 @@ constexpr std::int64_t kExponentCap = 100'000'000;
 
 }  // namespace
 
+const char* parse_common_integer(const char* text, const char* end, std::int32_t& value) {
+    bool negative = false;
+    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
+    const char* first_digit = text;
+    std::int32_t magnitude = 0;
+    // Nine digits cannot overflow; longer texts take the general path.
+    while (text != end && is_digit(*text) && text - first_digit < 9) magnitude = magnitude * 10 + (*text++ - '0');
+    if (text == first_digit || (text != end && !is_value_separator(*text))) return nullptr;
+    value = negative ? -magnitude : magnitude;
+    return text;
+}
+
+const char* parse_common_real(const char* text, const char* end, float& value) {
+    bool negative = false;
+    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
+    std::uint64_t digits = 0;
+    int digit_count = 0;
+    int fraction_digits = -1;  // -1 until a point is seen
+    for (; text != end; ++text) {
+        if (is_digit(*text)) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*text - '0');
+            ++digit_count;
+            fraction_digits += fraction_digits >= 0 ? 1 : 0;
+        } else if (*text == '.' && fraction_digits < 0) {
+            fraction_digits = 0;
+        } else {
+            break;
+        }
+    }
+    if (text != end && !is_value_separator(*text)) return nullptr;
+    if (fraction_digits < 0) fraction_digits = 0;
+    // Both operands exact floats: the one rounding of the division gives the nearest float.
+    if (digit_count == 0 || digit_count > 18 || digits > kExactFloatIntegers || fraction_digits > 10) {
+        return nullptr;
+    }
+    float magnitude = static_cast<float>(digits) / kExactPowersOfTen[fraction_digits];
+    value = negative ? -magnitude : magnitude;
+    return text;
+}
+
 ValueTextResult parse_integer_text(std::string_view text, std::int32_t& value) {
     std::size_t i = 0;
     bool negative = false;
