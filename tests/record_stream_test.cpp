@@ -1,0 +1,114 @@
+// Record boundaries: how bytes split into records on reading, from memory and from a file,
+// and the CRLF that ends every written record.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_harness.h"
+#include "textio/record_reader.h"
+#include "textio/record_writer.h"
+
+namespace korvalen::testing {
+namespace {
+
+std::vector<std::string> all_records(RecordReader& in) {
+    std::vector<std::string> records;
+    std::string_view record;
+    while (in.next_record(record)) records.emplace_back(record);
+    return records;
+}
+
+struct SplitCase {
+    const char* reason;
+    std::string bytes;
+    std::vector<std::string> records;
+};
+
+const std::vector<SplitCase>& split_cases() {
+    static const std::vector<SplitCase> cases = {
+        {"CRLF line ends", "ab\r\ncd\r\n", {"ab", "cd"}},
+        {"LF line ends read the same", "ab\ncd\n", {"ab", "cd"}},
+        {"a lone CR ends the record; the rest of its line is in no record", "ab\rcd\nef\n",
+         {"ab", "ef"}},
+        {"several CRs before the LF", "ab\r\r\ncd", {"ab", "cd"}},
+        {"a last line without a line end is a record", "ab\ncd", {"ab", "cd"}},
+        {"a last line holding only a CR is an empty record", "ab\n\r", {"ab", ""}},
+        {"empty lines are empty records", "\n\r\n\nx\n", {"", "", "", "x"}},
+        {"an empty file has no record", "", {}},
+        {"a tab is an ordinary character", "a\tb\n", {"a\tb"}},
+    };
+    return cases;
+}
+
+TEST(RecordStream, BytesInMemorySplitIntoRecords) {
+    for (const SplitCase& c : split_cases()) {
+        RecordReader in = RecordReader::over_bytes(c.bytes);
+        EXPECT_EQ(all_records(in), c.records) << c.reason;
+        EXPECT_EQ(in.record_number(), static_cast<std::int64_t>(c.records.size())) << c.reason;
+    }
+}
+
+TEST(RecordStream, FilesSplitLikeBytesInMemory) {
+    ScratchDir dir;
+    for (const SplitCase& c : split_cases()) {
+        dir.write("in.txt", c.bytes);
+        RecordReader in((dir.path() / "in.txt").string(), "test file");
+        EXPECT_EQ(all_records(in), c.records) << c.reason;
+    }
+}
+
+TEST(RecordStream, RecordsLongerThanTheReadBlock) {
+    constexpr std::size_t kBlock = 256 * 1024;
+    std::string long_record;
+    for (std::size_t i = 0; i < 2 * kBlock + 12345; ++i) long_record += static_cast<char>('a' + i % 26);
+    // The first record's CR is the last byte of the first block, its LF the first byte of
+    // the next one.
+    std::string to_block_end(kBlock - 1, 'z');
+    std::string bytes = to_block_end + "\r\n" + long_record + "\r\nlast";
+    ScratchDir dir;
+    dir.write("long.txt", bytes);
+    RecordReader in((dir.path() / "long.txt").string(), "long file");
+    std::vector<std::string> records = all_records(in);
+    ASSERT_EQ(records.size(), 3U);
+    EXPECT_TRUE(records[0] == to_block_end) << "record of " << records[0].size() << " characters";
+    EXPECT_TRUE(records[1] == long_record) << "record of " << records[1].size() << " characters";
+    EXPECT_EQ(records[2], "last");
+}
+
+TEST(RecordStream, EveryWrittenRecordEndsWithCrLf) {
+    RecordWriter memory;
+    memory.begin_record();
+    memory.put("ab ");
+    memory.end_record();
+    memory.begin_record();
+    memory.end_record();
+    EXPECT_EQ(memory.text(), "ab \r\n\r\n");
+    EXPECT_EQ(memory.records_written(), 2);
+
+    ScratchDir dir;
+    std::string longer_than_the_buffer(3 * 1024 * 1024 + 7, 'q');
+    RecordWriter file((dir.path() / "out.txt").string(), "output file", nullptr);
+    file.begin_record();
+    file.put("ab ");
+    file.end_record();
+    file.begin_record();
+    file.put(longer_than_the_buffer);
+    file.end_record();
+    file.close();
+    EXPECT_TRUE(dir.read("out.txt") == "ab \r\n" + longer_than_the_buffer + "\r\n");
+}
+
+TEST(RecordStream, AFileThatReceivesNoRecordIsUntouched) {
+    ScratchDir dir;
+    dir.write("out.txt", "earlier\r\n");
+    {
+        RecordWriter file((dir.path() / "out.txt").string(), "output file", nullptr);
+        file.close();
+    }
+    EXPECT_EQ(dir.read("out.txt"), "earlier\r\n");
+}
+
+}  // namespace
+}  // namespace korvalen::testing
