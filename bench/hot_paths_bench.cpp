@@ -1,0 +1,172 @@
+// The program's hot paths one at a time: writing a station record, reading a data block,
+// formatting a real field, and looking for a repeated station ID among 10000 stations.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "header/duplicate_ids.h"
+#include "header/surf_records.h"
+#include "textio/fixed_column.h"
+#include "textio/number_format.h"
+#include "textio/record_reader.h"
+#include "textio/record_writer.h"
+
+namespace {
+
+using namespace korvalen;
+
+constexpr FieldFormat kStationRecord = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+constexpr std::size_t kStationRecordBytes = 56 + 2;  // with its carriage return and line feed
+constexpr int kBlockStations = 500;
+
+// Station values in the ranges of real observations, about 2 in 100 of them missing (9999).
+struct StationSample {
+    float speed, direction;
+    std::int32_t ceiling, cover;
+    float temperature;
+    std::int32_t humidity;
+    float pressure;
+    std::int32_t precipitation;
+};
+
+std::vector<StationSample> station_samples(std::size_t count) {
+    std::mt19937 random(20130510);
+    auto real = [&](float low, float high) {
+        if (random() % 50 == 0) return 9999.0F;
+        return std::round(std::uniform_real_distribution<float>(low, high)(random) * 1000.0F) / 1000.0F;
+    };
+    auto integer = [&](std::int32_t low, std::int32_t high) {
+        if (random() % 50 == 0) return 9999;
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    std::vector<StationSample> samples(count);
+    for (StationSample& s : samples) {
+        s = {real(0, 30), real(0, 360), integer(0, 999), integer(0, 10), real(240, 320), integer(0, 100),
+             real(950, 1050), integer(0, 45)};
+    }
+    return samples;
+}
+
+void BM_WriteStationRecord(benchmark::State& state) {
+    const std::vector<StationSample> samples = station_samples(kBlockStations);
+    WriteOrder order;
+    RecordWriter out("/dev/null", "benchmark output", &order);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const StationSample& s = samples[next];
+        next = next + 1 == samples.size() ? 0 : next + 1;
+        write_fixed(out, kStationRecord,
+                    {s.speed, s.direction, s.ceiling, s.cover, s.temperature, s.humidity, s.pressure,
+                     s.precipitation});
+    }
+    out.close();
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kStationRecordBytes));
+}
+BENCHMARK(BM_WriteStationRecord);
+
+// A station's values as an input holds them free-format: integers in their shortest form,
+// reals with three decimals.
+std::string station_text(const StationSample& s) {
+    char text[128];
+    std::snprintf(text, sizeof text, " %.3f %.3f %d %d %.3f %d %.3f %d", static_cast<double>(s.speed),
+                  static_cast<double>(s.direction), s.ceiling, s.cover, static_cast<double>(s.temperature),
+                  s.humidity, static_cast<double>(s.pressure), s.precipitation);
+    return text;
+}
+
+// `blocks` data blocks of 500 stations; one line per station, or a whole block per line.
+std::string data_blocks(int blocks, bool one_line) {
+    const std::vector<StationSample> samples = station_samples(kBlockStations);
+    std::string text;
+    for (int block = 0; block < blocks; ++block) {
+        int hour = block % 24;
+        text += " 2013 360 " + std::to_string(hour) + " 0 2013 360 " + std::to_string(hour + 1) + " 0";
+        for (const StationSample& s : samples) {
+            if (!one_line) text += "\r\n";
+            text += station_text(s);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+void BM_ReadDataBlock(benchmark::State& state) {
+    constexpr int kBlocks = 64;
+    const bool one_line = state.range(0) != 0;
+    const std::string text = data_blocks(kBlocks, one_line);
+    auto tables = std::make_unique<StationTables>();
+    DataBlockReader blocks(*tables);
+    PeriodStamp stamp;
+    RecordReader in = RecordReader::over_bytes(text);
+    int left = kBlocks;
+    for (auto _ : state) {
+        if (left == 0) {
+            state.PauseTiming();
+            in = RecordReader::over_bytes(text);
+            left = kBlocks;
+            state.ResumeTiming();
+        }
+        if (!blocks.read(in, kBlockStations, stamp)) state.SkipWithError("a data block did not read");
+        --left;
+        benchmark::DoNotOptimize(tables->value7[kBlockStations - 1]);
+    }
+    state.SetLabel(one_line ? "block on one line" : "line per station");
+    state.SetItemsProcessed(state.iterations() * kBlockStations);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() / kBlocks));
+}
+BENCHMARK(BM_ReadDataBlock)->Arg(0)->Arg(1);
+
+void BM_FormatRealField(benchmark::State& state) {
+    std::vector<float> values;
+    for (const StationSample& s : station_samples(1024)) {
+        values.insert(values.end(), {s.speed, s.direction, s.temperature, s.pressure});
+    }
+    char field[8];
+    std::size_t next = 0;
+    for (auto _ : state) {
+        format_real_field(values[next], 8, 3, field);
+        benchmark::DoNotOptimize(field);
+        next = next + 1 == values.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatRealField);
+
+// 20 inputs of 500 stations, all IDs distinct, so the whole table is searched. The IDs are
+// ascending as in the generated inputs (range 0) or shuffled (range 1).
+void BM_FindDuplicateStation(benchmark::State& state) {
+    auto ids = std::make_unique<StationIdTable>();
+    std::vector<std::int32_t> all(static_cast<std::size_t>(kMaxFiles * kMaxStations));
+    std::iota(all.begin(), all.end(), 100001);
+    if (state.range(0) != 0) std::shuffle(all.begin(), all.end(), std::mt19937(7));
+    std::array<InputHeader, kMaxFiles> headers{};
+    for (int input = 0; input < kMaxFiles; ++input) {
+        headers[static_cast<std::size_t>(input)].station_count = kMaxStations;
+        for (int position = 0; position < kMaxStations; ++position) {
+            ids->at(input, position) = all[static_cast<std::size_t>(input * kMaxStations + position)];
+        }
+    }
+    for (auto _ : state) {
+        auto found = find_duplicate_station(*ids, headers);
+        if (found) state.SkipWithError("distinct IDs reported as a duplicate");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(state.range(0) != 0 ? "shuffled IDs" : "ascending IDs");
+    state.SetItemsProcessed(state.iterations() * kMaxFiles * kMaxStations);
+}
+BENCHMARK(BM_FindDuplicateStation)->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# End-to-end benchmark: generates inputs, then on the same data times a plain copy of all
+# inputs into one file (cat) against the merge by korvalen, proves the merged output exact,
+# and shows the merge's peak memory at a tenth of the periods beside the full run.
+set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+usage: bench/run_benchmark.sh [options]
+  --inputs N      input files (default 20)
+  --stations N    stations per input (default 500)
+  --periods N     hourly periods (default 240)
+  --layouts "L.." data-block layouts to run, of records, oneline, mixed (default "records oneline")
+  --runs N        timed runs of each command; the median is shown (default 5)
+  --seed N        seed of the generated values (default 1)
+  --workdir DIR   where the data goes (default: a new directory under ${TMPDIR:-/tmp})
+  --keep          keep the generated data
+Times are from /usr/bin/time: wall (%e), user (%U) and system (%S) seconds, peak resident
+memory (%M). MB/s counts 10^6 bytes; memory is shown in MiB.
+EOF
+}
+
+inputs=20 stations=500 periods=240 layouts="records oneline" runs=5 seed=1 workdir="" keep=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --inputs) inputs=$2; shift 2 ;;
+    --stations) stations=$2; shift 2 ;;
+    --periods) periods=$2; shift 2 ;;
+    --layouts) layouts=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --workdir) workdir=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "unknown option: $1" >&2; usage >&2; exit 2 ;;
+  esac
+done
+[ "$runs" -ge 1 ] || { echo "--runs must be at least 1" >&2; exit 2; }
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+scripts/install-build-tools.sh cmake g++ make time libbenchmark-dev
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORVALEN_BENCHMARKS=ON -DKORVALEN_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" --target korvalen korvalen_generate korvalen_check_merge >/dev/null
+program=$root/build-bench/korvalen
+generate=$root/build-bench/bench/korvalen_generate
+check=$root/build-bench/bench/korvalen_check_merge
+
+if [ -z "$workdir" ]; then
+  workdir=$(mktemp -d "${TMPDIR:-/tmp}/korvalen-bench.XXXXXX")
+else
+  mkdir -p "$workdir"
+  workdir=$(cd "$workdir" && pwd)
+fi
+[ "$keep" -eq 1 ] || trap 'rm -rf "$workdir"' EXIT
+
+# Median of the numbers given as arguments.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+bytes_of() { stat -c %s "$@" | awk '{ s += $1 } END { print s }'; }
+
+# Runs a command under /usr/bin/time and appends "wall user system peak_kb" to the file $1.
+timed() {
+  local record=$1; shift
+  local figures
+  figures=$(mktemp)
+  /usr/bin/time -f '%e %U %S %M' -o "$figures" "$@"
+  cat "$figures" >>"$record"
+  rm -f "$figures"
+}
+
+copy_once() { (cd "$1" && rm -f copy.dat && sync && timed "$2" cat input_*.dat >copy.dat); }
+
+merge_once() {
+  (cd "$1" && rm -f merged.dat korvalen.lst && sync && timed "$2" "$program")
+  # The program tells a merged run from a rejected one only in its list file.
+  grep -q 'Date/time of last record processed:' "$1/korvalen.lst" ||
+    { echo "the merge in $1 did not run to its end; see $1/korvalen.lst" >&2; exit 1; }
+}
+
+# Field $2 (1 wall, 2 user, 3 system, 4 peak KB) of the file $1, as a median over its runs.
+median_of() { median $(awk -v f="$2" '{ print $f }' "$1"); }
+
+generate_into() {  # directory periods layout
+  mkdir -p "$1"
+  "$generate" "$1" "$inputs" "$stations" "$2" "$3" "$seed"
+}
+
+verify() {  # directory periods
+  "$check" "$1/merged.dat" "$inputs" "$stations" "$2" "$seed" >/dev/null ||
+    { echo "the merged output in $1 differs from its inputs" >&2; exit 1; }
+}
+
+summary=$workdir/summary.txt
+: >"$summary"
+echo "KORVALEN end-to-end benchmark: $inputs inputs x $stations stations x $periods periods, $runs runs, seed $seed"
+echo "commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+
+for layout in $layouts; do
+  data=$workdir/$layout
+  echo "== $layout: generating"
+  generate_into "$data" "$periods" "$layout"
+  in_bytes=$(bytes_of "$data"/input_*.dat)
+  cat "$data"/input_*.dat >/dev/null  # warm the page cache
+  copy_once "$data" "$workdir/warm.txt"
+  merge_once "$data" "$workdir/warm.txt"
+  : >"$data/copy.times"
+  : >"$data/merge.times"
+  for run in $(seq "$runs"); do
+    echo "== $layout: run $run of $runs"
+    copy_once "$data" "$data/copy.times"
+    merge_once "$data" "$data/merge.times"
+  done
+  verify "$data" "$periods"
+  echo "== $layout: merged output verified exact"
+  for task in copy merge; do
+    out_file=$data/$([ "$task" = copy ] && echo copy.dat || echo merged.dat)
+    out_bytes=$(bytes_of "$out_file")
+    echo "$layout $task $in_bytes $out_bytes $(median_of "$data/$task.times" 1) $(median_of "$data/$task.times" 2)" \
+      "$(median_of "$data/$task.times" 3) $(median_of "$data/$task.times" 4)" >>"$summary"
+  done
+  [ "$keep" -eq 1 ] || rm -f "$data"/*.dat
+done
+
+# Peak memory must not grow with the number of periods: a tenth of them beside the full run.
+memory_layout=${layouts%% *}
+few_periods=$((periods / 10 > 0 ? periods / 10 : 1))
+small=$workdir/$memory_layout-$few_periods
+echo "== memory: $memory_layout at $few_periods periods"
+generate_into "$small" "$few_periods" "$memory_layout"
+: >"$small/merge.times"
+for run in $(seq "$runs"); do merge_once "$small" "$small/merge.times"; done
+verify "$small" "$few_periods"
+few_rss=$(median_of "$small/merge.times" 4)
+full_rss=$(awk -v l="$memory_layout" '$1 == l && $2 == "merge" { print $8 }' "$summary")
+
+echo
+echo "Medians of $runs runs; $inputs inputs x $stations stations x $periods periods"
+awk '
+  BEGIN {
+    printf "%-8s %-6s %9s %9s %8s %8s %8s %9s %9s %9s\n", "layout", "task", "in MB", "out MB", "wall s",
+      "user s", "sys s", "peak MiB", "in MB/s", "out MB/s"
+  }
+  {
+    wall = $5 > 0.005 ? $5 : 0.005  # /usr/bin/time shows hundredths
+    printf "%-8s %-6s %9.1f %9.1f %8.2f %8.2f %8.2f %9.1f %9.1f %9.1f\n", $1, $2, $3 / 1e6, $4 / 1e6, $5, $6,
+      $7, $8 / 1024, $3 / 1e6 / wall, $4 / 1e6 / wall
+    if ($2 == "copy") copy[$1] = wall; else { merge[$1] = wall; order[++n] = $1 }
+  }
+  END {
+    for (i = 1; i <= n; i++) printf "%-8s merge/copy wall time ratio: %.1f\n", order[i], merge[order[i]] / copy[order[i]]
+  }' "$summary"
+awk -v l="$memory_layout" -v p="$few_periods" -v r="$few_rss" -v P="$periods" -v R="$full_rss" 'BEGIN {
+  printf "peak memory of the merge (%s): %.1f MiB at %d periods, %.1f MiB at %d periods\n", l, r / 1024, p, R / 1024, P
+}'
+echo "merged outputs verified exact against the generated values"
