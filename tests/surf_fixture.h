@@ -1,0 +1,101 @@
+#pragma once
+// Builds SURF.DAT input texts for end-to-end runs and the records a run is expected to
+// leave, each from the record layouts of the format, independently of the program.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_harness.h"
+
+namespace korvalen::testing {
+
+using Records = std::vector<std::string>;
+
+struct Stamp {
+    std::int32_t begin_year = 0, begin_day = 0, begin_hour = 0, begin_second = 0;
+    std::int32_t end_year = 0, end_day = 0, end_hour = 0, end_second = 0;
+};
+
+// The eight values of one station: real, real, integer, integer, real, integer, real, integer.
+struct StationRow {
+    float v1 = 0;
+    float v2 = 0;
+    std::int32_t v3 = 0;
+    std::int32_t v4 = 0;
+    float v5 = 0;
+    std::int32_t v6 = 0;
+    float v7 = 0;
+    std::int32_t v8 = 0;
+};
+
+struct DataBlock {
+    Stamp stamp;
+    std::vector<StationRow> stations;
+};
+
+// How the values of a data block stand on the input's lines.
+enum class BlockLayout {
+    stamp_and_station_lines,  // one line for the stamp, one per station
+    one_value_per_line,
+    one_line,
+};
+
+// The data block as CRLF lines, each value in its shortest text.
+std::string block_text(const DataBlock& block, BlockLayout layout = BlockLayout::stamp_and_station_lines);
+
+struct SurfInput {
+    std::string file_type = "SURF.DAT";  // columns 1-16 of the dataset record
+    std::string file_version = "2.1";    // columns 17-32
+    std::string label;
+    std::optional<std::int32_t> comment_count;  // when unset, the number of comments
+    std::vector<std::string> comments;
+    std::string projection = "UTM";
+    std::string time_zone = "UTC-0500";
+    Stamp period;
+    std::optional<std::int32_t> station_count;  // when unset, the number of station IDs
+    std::vector<std::int32_t> station_ids;
+    std::string data;  // the data blocks, as text
+
+    std::int32_t stations() const;
+};
+
+// The whole input file: header records with CRLF line ends, then `data`.
+std::string surf_file(const SurfInput& input);
+
+// `text` blank-padded or cut to `width` columns.
+std::string pad(std::string_view text, std::size_t width);
+
+// Records as the program writes them.
+std::string period_record(const Stamp& period, std::int32_t station_count);
+std::string stamp_record(const Stamp& stamp);
+std::string station_record(const StationRow& row);
+Records block_records(const std::vector<DataBlock>& blocks);  // stamp, then station records
+
+// The combined output header for inputs that pass every check.
+Records combined_header(const std::vector<SurfInput>& inputs);
+
+// The list file's banner and the echo of the input names and the output name.
+Records list_opening(const std::vector<std::string>& names, const std::string& output = "out.dat");
+// The list file's header echo: its heading, then the records as in the output.
+Records header_echo(const Records& header);
+// The end-of-run report for the last stamp read from input 1.
+Records end_report(const Stamp& last);
+
+Records operator+(Records first, const Records& second);
+
+// "in1.dat", "in2.dat", ...
+std::vector<std::string> input_names(std::size_t count);
+
+// Writes the inputs as in1.dat... and a control file naming them and "out.dat", then runs.
+RunResult run_merge(const ScratchDir& dir, const std::vector<SurfInput>& inputs);
+
+// Passes when the file exists and holds exactly the records, each ended by CR LF; names the
+// first record that differs otherwise.
+::testing::AssertionResult holds_records(const std::optional<std::string>& file, const Records& expected);
+
+}  // namespace korvalen::testing
