@@ -78,6 +78,7 @@ TEST(ControlFileCount, CountFieldThatIsNoNumberFailsAfterTheBanner) {
         EXPECT_FALSE(dir.exists("out.dat"));
         EXPECT_NE(result.standard_error.find("korvalen.inp"), std::string::npos) << result.standard_error;
         EXPECT_TRUE(mentions_number(result.standard_error, 2)) << result.standard_error;
+        EXPECT_TRUE(mentions_number(result.standard_error, 36)) << result.standard_error;
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "run_harness.h"
+#include "run_records.h"
 
 namespace korvalen::testing {
 namespace {
@@ -10,12 +13,22 @@ namespace {
 const std::string kBanner = crlf_lines({" KORVALEN:     Version: 1.0             ",
                                         "               Level: 130510          "});
 
+// The list file of a run that ended once every name was read and echoed.
+std::string echoed_list(const Records& input_fields, std::string_view output_field) {
+    return kBanner + crlf_text(name_echo(input_fields, output_field));
+}
+
+bool mentions(const std::string& text, std::string_view fact) {
+    return text.find(fact) != std::string::npos;
+}
+
 TEST(DriverEndings, NoControlFileLeavesAnEarlierListFileUnchanged) {
     ScratchDir dir;
     RunResult first = dir.run();
     EXPECT_EQ(first.exit_status, 8);
     EXPECT_FALSE(dir.exists("korvalen.lst"));
     EXPECT_NE(first.standard_error.find("korvalen.inp"), std::string::npos);
+    EXPECT_EQ(first.standard_output, "");
 
     dir.write("korvalen.lst", "earlier run\r\n");
     EXPECT_EQ(dir.run().exit_status, 8);
@@ -29,6 +42,165 @@ TEST(DriverEndings, EmptyControlFileEndsAfterTheBanner) {
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_EQ(dir.read("korvalen.lst"), kBanner);
     EXPECT_EQ(result.standard_output, "");
+}
+
+TEST(DriverEndings, ControlFileEndingAmongTheNamesKeepsTheEchoSoFar) {
+    ScratchDir dir;
+    dir.write("korvalen.inp", control_text({"merge run", "3", "a.dat", "b.dat"}));
+    dir.write("a.dat", kTinyInput);
+    dir.write("b.dat", kTinyInput);
+    RunResult result = dir.run();
+    EXPECT_EQ(result.exit_status, 12);
+    EXPECT_EQ(dir.read("korvalen.lst"),
+              kBanner + crlf_lines({" ", " Input SURF.DAT files", input_echo(1, "a.dat"),
+                                    input_echo(2, "b.dat")}));
+    EXPECT_TRUE(mentions(result.standard_error, "korvalen.inp")) << result.standard_error;
+}
+
+TEST(DriverEndings, MissingInputEndsTheRunBeforeTheOutputIsOpened) {
+    for (bool output_existed : {false, true}) {
+        SCOPED_TRACE(output_existed ? "output existed" : "no output before");
+        ScratchDir dir;
+        // Input 3 is blank: opening it would ask for its name on the console.
+        const Records inputs{"a.dat", "missing.dat", ""};
+        dir.write("korvalen.inp", control_text({"merge run", "3", "a.dat", "missing.dat", "", "out.dat"}));
+        dir.write("a.dat", kTinyInput);
+        if (output_existed) dir.write("out.dat", "earlier output\r\n");
+        RunResult result = dir.run("a.dat\n");
+        EXPECT_EQ(result.exit_status, 8);
+        EXPECT_EQ(dir.read("korvalen.lst"), echoed_list(inputs, "out.dat"));
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_TRUE(mentions(result.standard_error, "missing.dat")) << result.standard_error;
+        if (output_existed) {
+            EXPECT_EQ(dir.read("out.dat"), "earlier output\r\n");
+        } else {
+            EXPECT_FALSE(dir.exists("out.dat"));
+        }
+    }
+}
+
+TEST(DriverEndings, SuccessfulRunReplacesLongerEarlierFiles) {
+    ScratchDir dir;
+    const std::string earlier = crlf_text(Records(200, std::string(150, 'E')));
+    dir.write("korvalen.inp", control_text({"merge run", "1", "a.dat", "out.dat"}));
+    dir.write("a.dat", kTinyInput);
+    dir.write("korvalen.lst", earlier);
+    dir.write("out.dat", earlier);
+    RunResult result = dir.run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(dir.read("korvalen.lst"), tiny_merge_list({"a.dat"}, "out.dat"));
+    EXPECT_EQ(dir.read("out.dat"), tiny_merge_output());
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error, "");
+}
+
+TEST(DriverEndings, RejectionByTheFirstHeaderCheckLeavesTheOutputAsItWas) {
+    for (bool output_existed : {false, true}) {
+        SCOPED_TRACE(output_existed ? "output existed" : "no output before");
+        ScratchDir dir;
+        dir.write("korvalen.inp", control_text({"merge run", "1", "bad.dat", "out.dat"}));
+        dir.write("bad.dat", crlf_lines({"NOT SURF        2.1             other data", "0"}));
+        if (output_existed) dir.write("out.dat", "earlier output\r\n");
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(dir.read("korvalen.lst"),
+                  echoed_list({"bad.dat"}, "out.dat") +
+                      crlf_lines({"", "", " Error - Input file is not a SURF.DAT file",
+                                  " Input file #  1   filename: " + padded("bad.dat", 132),
+                                  " File type: NOT SURF         (read from record #1 of file)"}));
+        EXPECT_EQ(dir.read("out.dat"), output_existed ? "earlier output\r\n" : "");
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_EQ(result.standard_error, "");
+    }
+}
+
+TEST(DriverEndings, InputEndingInsideItsHeaderKeepsTheRecordsWrittenBefore) {
+    ScratchDir dir;
+    dir.write("korvalen.inp", control_text({"merge run", "1", "short.dat", "out.dat"}));
+    dir.write("short.dat", crlf_lines({"SURF.DAT        2.1             tiny test input", "0",
+                                       "NONE", "UTC+0000"}));
+    RunResult result = dir.run();
+    EXPECT_EQ(result.exit_status, 12);
+    // Everything up to the time zone; the period record was never there.
+    Records header = tiny_header();
+    header.pop_back();
+    EXPECT_EQ(dir.read("out.dat"), crlf_text(header));
+    EXPECT_EQ(dir.read("korvalen.lst"),
+              echoed_list({"short.dat"}, "out.dat") +
+                  crlf_lines({" ", " Header records of output SURF.DAT file"}) + crlf_text(header));
+    EXPECT_TRUE(mentions(result.standard_error, "short.dat")) << result.standard_error;
+}
+
+TEST(DriverEndings, OutputNamingAFileTheRunReadsIsRefusedBeforeAnyWrite) {
+    const struct {
+        const char* reason;
+        const char* output_field;
+    } cases[] = {{"the input's own name", "a.dat"},
+                 {"another spelling of it", "./a.dat"},
+                 {"a hard link to it", "link.dat"},
+                 {"the control file", "korvalen.inp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        const std::string control = control_text({"merge run", "1", "a.dat", c.output_field});
+        dir.write("korvalen.inp", control);
+        dir.write("a.dat", kTinyInput);
+        std::filesystem::create_hard_link(dir.path() / "a.dat", dir.path() / "link.dat");
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, 8);
+        EXPECT_EQ(dir.read("korvalen.lst"), echoed_list({"a.dat"}, c.output_field));
+        EXPECT_EQ(dir.read("a.dat"), kTinyInput);
+        EXPECT_EQ(dir.read("korvalen.inp"), control);
+        EXPECT_TRUE(mentions(result.standard_error, c.output_field)) << result.standard_error;
+    }
+}
+
+TEST(DriverEndings, NameRequestWithoutAnAnswerEndsTheRun) {
+    for (const char* standard_input : {"", "\n   \n"}) {
+        SCOPED_TRACE(::testing::PrintToString(standard_input));
+        ScratchDir dir;
+        dir.write("korvalen.inp", control_text({"merge run", "1", "", "out.dat"}));
+        RunResult result = dir.run(standard_input);
+        EXPECT_EQ(result.exit_status, 12);
+        EXPECT_NE(result.standard_output, "");
+        EXPECT_TRUE(mentions(result.standard_error, "standard input")) << result.standard_error;
+        EXPECT_EQ(dir.read("korvalen.lst"), echoed_list({""}, "out.dat"));
+        EXPECT_FALSE(dir.exists("out.dat"));
+    }
+}
+
+struct MalformedCase {
+    const char* reason;
+    std::string input_field;
+    std::string output_field;
+    std::string refused;  // the name the diagnostic must show
+};
+
+TEST(DriverEndings, MalformedNameIsRefusedAtItsOpening) {
+    // Every refused input name would open a valid input if it were taken as it stands.
+    const std::string last_backslash = std::string(131, 'd') + "\\";
+    const std::string last_slash = std::string(131, 'o') + "/";
+    const MalformedCase cases[] = {
+        {"backslash in column 132", last_backslash, "out.dat", last_backslash},
+        {"slash in column 132 of the output", "a.dat", last_slash, last_slash},
+        {"slash before a slash", "sub//a.dat", "out.dat", "sub//a.dat"},
+        {"backslash before a slash", "sub\\/a.dat", "out.dat", "sub\\/a.dat"},
+        {"slash after a blank", "my /a.dat", "out.dat", "my /a.dat"},
+        {"backslash after a blank", "my \\a.dat", "out.dat", "my \\a.dat"},
+    };
+    for (const MalformedCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        dir.write("korvalen.inp", control_text({"merge run", "1", c.input_field, c.output_field}));
+        const std::filesystem::path input = dir.path() / c.input_field;
+        std::filesystem::create_directories(input.parent_path());
+        dir.write(c.input_field, kTinyInput);
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, 8);
+        EXPECT_EQ(dir.read("korvalen.lst"), echoed_list({c.input_field}, c.output_field));
+        EXPECT_FALSE(dir.exists("out.dat"));
+        EXPECT_TRUE(mentions(result.standard_error, c.refused)) << result.standard_error;
+    }
 }
 
 }  // namespace
