@@ -10,31 +10,21 @@ namespace korvalen {
 
 namespace {
 
-// Places the value's field at `place`, `step.width` columns.
+// Places the value's field at `place`, whose `step.width` columns hold blanks.
 void place_value(char* place, const LayoutStep& step, const FieldValue& value) {
     switch (step.op) {
-        case LayoutOp::integer: format_integer_field(value.integer, step.width, place); break;
-        case LayoutOp::real: format_real_field(value.real, step.width, step.decimals, place); break;
+        case LayoutOp::integer: fill_integer_field(value.integer, step.width, place); break;
+        case LayoutOp::real: fill_real_field(value.real, step.width, step.decimals, place); break;
         default: {
             // A shorter value is right-justified; a longer one gives its first characters.
-            std::size_t length = value.text.size();
-            if (length >= step.width) {
-                std::memcpy(place, value.text.data(), step.width);
-            } else {
-                std::memset(place, ' ', step.width - length);
-                std::memcpy(place + (step.width - length), value.text.data(), length);
-            }
+            std::size_t length = value.text.size() < step.width ? value.text.size() : step.width;
+            std::memcpy(place + (step.width - length), value.text.data(), length);
         }
     }
 }
 
-char* blanks(char* place, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) place[i] = ' ';
-    return place + count;
-}
-
 // The record being written: taken with room for the longest record the layout can write,
-// and filled column by column.
+// all blank at first, so that skips and the padding of fields need no writing.
 struct RecordCursor {
     RecordWriter& out;
     std::size_t width_bound;
@@ -44,6 +34,7 @@ struct RecordCursor {
     void begin() {
         out.begin_record();
         start = next = out.room(width_bound);
+        std::memset(start, ' ', width_bound);
     }
     void end() {
         out.commit(static_cast<std::size_t>(next - start));
@@ -143,7 +134,7 @@ void write_fixed(RecordWriter& out, const FieldFormat& format,
         switch (step.op) {
             case LayoutOp::skip: pending_skip += step.width; break;
             case LayoutOp::text:
-                record.next = blanks(record.next, pending_skip);
+                record.next += pending_skip;
                 pending_skip = 0;
                 std::memcpy(record.next, step.text.data(), step.text.size());
                 record.next += step.text.size();
@@ -158,7 +149,7 @@ void write_fixed(RecordWriter& out, const FieldFormat& format,
                     record.end();
                     return;
                 }
-                record.next = blanks(record.next, pending_skip);
+                record.next += pending_skip;
                 pending_skip = 0;
                 place_value(record.next, step, *next++);
                 record.next += step.width;

@@ -2,6 +2,7 @@
 
 #include "driver/run_failure.h"
 #include "textio/free_format.h"
+#include "textio/common_values.h"
 #include "textio/value_text.h"
 
 namespace korvalen {
@@ -9,18 +10,6 @@ namespace korvalen {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// A value in a common spelling, stored straight from the record; false for any other text.
-bool store_common(std::string_view record, std::size_t& column, const FreeTarget& target) {
-    const char* text = record.data() + column;
-    const char* end = record.data() + record.size();
-    const char* stop = target.kind == ValueKind::integer
-                           ? parse_common_integer(text, end, *static_cast<std::int32_t*>(target.place))
-                           : parse_common_real(text, end, *static_cast<float*>(target.place));
-    if (stop == nullptr) return false;
-    column = static_cast<std::size_t>(stop - record.data());
-    return true;
-}
 
 std::string shown(std::string_view text) {
     constexpr std::size_t kShownLength = 40;
@@ -34,7 +23,6 @@ std::string shown(std::string_view text) {
 struct Scan {
     RecordReader& in;
     std::string_view record;
-    std::size_t column = 0;
 
     [[noreturn]] void fail(int exit_status, std::size_t at, const std::string& what) const {
         throw RunFailure(FailureKind::free_format_value_error, exit_status,
@@ -113,6 +101,8 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
                              ", where another value was needed");
     };
     if (!in.next_record(scan.record)) return end_of_file();
+    const char* next = scan.record.data();
+    const char* end = next + scan.record.size();
     bool comma_flag = true;
     PendingRepeat repeat;
 
@@ -122,35 +112,36 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
             if (!repeat.null) store_repeated(scan, repeat, target, scratch_);
             continue;
         }
-        const std::string_view& record = scan.record;
-        std::size_t& column = scan.column;
         for (;;) {
-            if (column == record.size()) {
+            while (next != end && is_blank(*next)) ++next;
+            if (next == end) {
+                // A record end separates values like a blank.
                 if (!in.next_record(scan.record)) return end_of_file();
-                column = 0;
+                next = scan.record.data();
+                end = next + scan.record.size();
                 continue;
             }
-            char c = record[column];
-            if (is_blank(c)) {
-                ++column;
-                continue;
-            }
-            if (c == ',') {
-                ++column;
+            if (*next == ',') {
+                ++next;
                 if (comma_flag) break;  // a null value: the target keeps its value
                 comma_flag = true;
                 continue;
             }
-            if (c == '/') return FreeReadOutcome::done;
-            if (store_common(record, column, target)) {
-                comma_flag = false;
+            if (*next == '/') return FreeReadOutcome::done;
+            comma_flag = false;
+            const char* stop = target.kind == ValueKind::integer
+                                   ? parse_common_integer(next, end, *static_cast<std::int32_t*>(target.place))
+                                   : parse_common_real(next, end, *static_cast<float*>(target.place));
+            if (stop != nullptr) {
+                next = stop;
                 break;
             }
 
-            std::size_t start = column;
-            while (column < record.size() && !is_value_separator(record[column])) ++column;
-            std::string_view text = record.substr(start, column - start);
-            comma_flag = false;
+            // Any other spelling: the value text, with a repeat count when it holds a "*".
+            const char* record = scan.record.data();
+            std::size_t start = static_cast<std::size_t>(next - record);
+            while (next != end && !is_value_separator(*next)) ++next;
+            std::string_view text(record + start, static_cast<std::size_t>(next - record) - start);
             std::size_t star = text.find('*');
             if (star == std::string_view::npos) {
                 store(scan, text, start, target, scratch_);
@@ -158,21 +149,19 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
             }
             std::uint64_t count = repeat_count(scan, text.substr(0, star), start);
             std::string_view repeated = text.substr(star + 1);
+            repeat = PendingRepeat{};
+            repeat.remaining = count - 1;
             if (repeated.empty()) {
                 // "r*" before a blank, a tab, a comma or the record end: r null values. A
                 // slash there ends the read; a blank or tab is taken with the "*".
-                if (column < record.size() && record[column] == '/') return FreeReadOutcome::done;
-                if (column < record.size() && is_blank(record[column])) ++column;
-                repeat = PendingRepeat{};
-                repeat.remaining = count - 1;
+                if (next != end && *next == '/') return FreeReadOutcome::done;
+                if (next != end && is_blank(*next)) ++next;
                 repeat.null = true;
                 break;
             }
             if (repeated.find('*') != std::string_view::npos) {
                 scan.fail(8, start + star + 1, "a repeat \"*\" has no count before it");
             }
-            repeat = PendingRepeat{};
-            repeat.remaining = count - 1;
             repeat.text = repeated;
             repeat.at = start + star + 1;
             store_repeated(scan, repeat, target, scratch_);

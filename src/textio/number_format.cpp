@@ -12,25 +12,11 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr std::uint64_t kPowersOfTen[] = {1ULL,
-                                          10ULL,
-                                          100ULL,
-                                          1000ULL,
-                                          10000ULL,
-                                          100000ULL,
-                                          1000000ULL,
-                                          10000000ULL,
-                                          100000000ULL,
-                                          1000000000ULL,
-                                          10000000000ULL,
-                                          100000000000ULL,
-                                          1000000000000ULL,
-                                          10000000000000ULL,
-                                          100000000000000ULL,
-                                          1000000000000000ULL,
-                                          10000000000000000ULL,
-                                          100000000000000000ULL,
-                                          1000000000000000000ULL};
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,
+    100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,
+    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL};
 
 std::size_t digit_count(std::uint64_t value) {
     std::size_t count = 1;
@@ -55,18 +41,7 @@ char* digits_backwards(std::uint64_t value, char* end) {
     return end;
 }
 
-void fill(char* out, char c, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = c;
-}
-
-void right_justify(const char* text, std::size_t length, std::size_t width, char* out) {
-    if (length > width) {
-        fill(out, '*', width);
-        return;
-    }
-    fill(out, ' ', width - length);
-    std::memcpy(out + (width - length), text, length);
-}
+void asterisks(char* field, std::size_t width) { std::memset(field, '*', width); }
 
 std::uint64_t magnitude_of(std::int32_t value) {
     return value < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
@@ -81,6 +56,48 @@ std::uint64_t round_to_integer(double value) {
     return static_cast<std::uint64_t>((value + kTwoToThe52) - kTwoToThe52);
 }
 
+// The real field for a number of decimals known when compiling, so that every division
+// below is by a constant.
+template <std::size_t Decimals>
+void fill_real(float value, std::size_t width, char* field) {
+    constexpr std::uint64_t kUnit = kPowersOfTen[Decimals];
+    if (!std::isfinite(value)) {
+        const char* text = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+        std::size_t length = std::strlen(text);
+        if (length > width) return asterisks(field, width);
+        std::memcpy(field + width - length, text, length);
+        return;
+    }
+    // A float has 24 significant bits and 10^Decimals at most 27, so the product is exact
+    // in a double, and rounding it is the exact rounding of the float's own value.
+    double scaled = std::fabs(static_cast<double>(value)) * static_cast<double>(kUnit);
+    // 19 or more digits cannot fit a field of at most 18 columns; the test also keeps the
+    // rounding below in its exact range.
+    if (scaled >= 1e18) return asterisks(field, width);
+    std::uint64_t rounded = round_to_integer(scaled);
+    std::uint64_t whole = rounded / kUnit;
+    bool negative = std::signbit(value) && rounded != 0;
+    std::size_t sign_width = negative ? 1 : 0;
+    // Without whole digits, a lone zero stands before the point when the field has room.
+    bool lone_zero = whole == 0 && width > Decimals + 1 + sign_width;
+    std::size_t whole_width = whole != 0 ? digit_count(whole) : (lone_zero ? 1 : 0);
+    if (sign_width + whole_width + 1 + Decimals > width) return asterisks(field, width);
+
+    char* end = field + width;
+    std::uint64_t fraction = rounded - whole * kUnit;
+    for (std::size_t digit = 0; digit < Decimals; ++digit) {
+        *--end = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    *--end = '.';
+    if (whole_width != 0) end = digits_backwards(whole, end);
+    if (negative) end[-1] = '-';
+}
+
+using RealFill = void (*)(float, std::size_t, char*);
+constexpr RealFill kRealFills[] = {fill_real<0>, fill_real<1>, fill_real<2>, fill_real<3>, fill_real<4>,
+                                   fill_real<5>, fill_real<6>, fill_real<7>, fill_real<8>};
+
 }  // namespace
 
 std::size_t format_integer(std::int32_t value, char* out) {
@@ -91,55 +108,26 @@ std::size_t format_integer(std::int32_t value, char* out) {
     return length;
 }
 
-void format_integer_field(std::int32_t value, std::size_t width, char* out) {
+void fill_integer_field(std::int32_t value, std::size_t width, char* field) {
     std::uint64_t magnitude = magnitude_of(value);
-    std::size_t length = digit_count(magnitude) + (value < 0 ? 1 : 0);
-    if (length > width) {
-        fill(out, '*', width);
-        return;
-    }
-    fill(out, ' ', width - length);
-    char* first = digits_backwards(magnitude, out + width);
+    if (digit_count(magnitude) + (value < 0 ? 1 : 0) > width) return asterisks(field, width);
+    char* first = digits_backwards(magnitude, field + width);
     if (value < 0) first[-1] = '-';
 }
 
+void fill_real_field(float value, std::size_t width, std::size_t decimals, char* field) {
+    if (decimals == 3) return fill_real<3>(value, width, field);  // every real of the files
+    kRealFills[decimals](value, width, field);
+}
+
+void format_integer_field(std::int32_t value, std::size_t width, char* out) {
+    std::memset(out, ' ', width);
+    fill_integer_field(value, width, out);
+}
+
 void format_real_field(float value, std::size_t width, std::size_t decimals, char* out) {
-    if (!std::isfinite(value)) {
-        const char* text = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
-        right_justify(text, std::strlen(text), width, out);
-        return;
-    }
-    // A float has 24 significant bits and 10^decimals at most 27 bits, so the product is
-    // exact in a double, and rounding it is the exact rounding of the float's own value.
-    double scaled = std::fabs(static_cast<double>(value)) * static_cast<double>(kPowersOfTen[decimals]);
-    // 19 or more digits cannot fit a field of at most 18 columns; the test also keeps the
-    // rounding below in its exact range.
-    if (scaled >= 1e18) {
-        fill(out, '*', width);
-        return;
-    }
-    std::uint64_t rounded = round_to_integer(scaled);
-    std::uint64_t whole = rounded / kPowersOfTen[decimals];
-    bool negative = std::signbit(value) && rounded != 0;
-    std::size_t sign_width = negative ? 1 : 0;
-    // Without whole digits, a lone zero stands before the point when the field has room.
-    bool lone_zero = whole == 0 && width > decimals + 1 + sign_width;
-    std::size_t whole_width = whole != 0 ? digit_count(whole) : (lone_zero ? 1 : 0);
-    std::size_t length = sign_width + whole_width + 1 + decimals;
-    if (length > width) {
-        fill(out, '*', width);
-        return;
-    }
-    fill(out, ' ', width - length);
-    char* end = out + width;
-    std::uint64_t fraction = rounded - whole * kPowersOfTen[decimals];
-    for (std::size_t digit = 0; digit < decimals; ++digit) {
-        *--end = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    *--end = '.';
-    if (whole_width != 0) end = digits_backwards(whole, end);
-    if (negative) end[-1] = '-';
+    std::memset(out, ' ', width);
+    fill_real_field(value, width, decimals, out);
 }
 
 }  // namespace korvalen

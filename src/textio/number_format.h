@@ -1,6 +1,6 @@
 #pragma once
 // The exact characters of numbers in fixed-column fields (`Iw`, `Fw.d`) and in free-format
-// records. Each writes straight into the caller's place and returns the count written.
+// records. Each writes straight into the caller's place.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 namespace korvalen {
 
 // The integer in its shortest decimal form: "-" for a negative value, no leading zeros.
-// Writes at most 11 characters.
+// Writes at most 11 characters and returns the count.
 std::size_t format_integer(std::int32_t value, char* out);
 
 // An `Iw` field: the integer right-justified in `width` columns, or `width` asterisks when
@@ -19,5 +19,10 @@ void format_integer_field(std::int32_t value, std::size_t width, char* out);
 // with ties to even, right-justified; asterisks when it does not fit; a non-finite value as
 // "NaN", "Inf" or "-Inf". Needs width <= 18 and decimals <= 8 (every layout keeps to this).
 void format_real_field(float value, std::size_t width, std::size_t decimals, char* out);
+
+// The same two fields written into columns that already hold blanks: only the number's own
+// characters are written.
+void fill_integer_field(std::int32_t value, std::size_t width, char* field);
+void fill_real_field(float value, std::size_t width, std::size_t decimals, char* field);
 
 }  // namespace korvalen

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "textio/common_values.h"
+
 namespace korvalen {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
@@ -20,54 +20,10 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
     return true;
 }
 
-// Powers of ten that a float holds exactly (5^10 < 2^24).
-constexpr float kExactPowersOfTen[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F,
-                                       1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
-constexpr std::uint64_t kExactFloatIntegers = std::uint64_t{1} << 24;
 // Far beyond any float exponent, and small enough that sums of it cannot overflow.
 constexpr std::int64_t kExponentCap = 100'000'000;
 
 }  // namespace
-
-const char* parse_common_integer(const char* text, const char* end, std::int32_t& value) {
-    bool negative = false;
-    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
-    const char* first_digit = text;
-    std::int32_t magnitude = 0;
-    // Nine digits cannot overflow; longer texts take the general path.
-    while (text != end && is_digit(*text) && text - first_digit < 9) magnitude = magnitude * 10 + (*text++ - '0');
-    if (text == first_digit || (text != end && !is_value_separator(*text))) return nullptr;
-    value = negative ? -magnitude : magnitude;
-    return text;
-}
-
-const char* parse_common_real(const char* text, const char* end, float& value) {
-    bool negative = false;
-    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
-    std::uint64_t digits = 0;
-    int digit_count = 0;
-    int fraction_digits = -1;  // -1 until a point is seen
-    for (; text != end; ++text) {
-        if (is_digit(*text)) {
-            digits = digits * 10 + static_cast<std::uint64_t>(*text - '0');
-            ++digit_count;
-            fraction_digits += fraction_digits >= 0 ? 1 : 0;
-        } else if (*text == '.' && fraction_digits < 0) {
-            fraction_digits = 0;
-        } else {
-            break;
-        }
-    }
-    if (text != end && !is_value_separator(*text)) return nullptr;
-    if (fraction_digits < 0) fraction_digits = 0;
-    // Both operands exact floats: the one rounding of the division gives the nearest float.
-    if (digit_count == 0 || digit_count > 18 || digits > kExactFloatIntegers || fraction_digits > 10) {
-        return nullptr;
-    }
-    float magnitude = static_cast<float>(digits) / kExactPowersOfTen[fraction_digits];
-    value = negative ? -magnitude : magnitude;
-    return text;
-}
 
 ValueTextResult parse_integer_text(std::string_view text, std::int32_t& value) {
     std::size_t i = 0;
@@ -77,12 +33,12 @@ ValueTextResult parse_integer_text(std::string_view text, std::int32_t& value) {
     }
     std::uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
-        if (!is_digit(text[i])) return ValueTextResult::invalid_character;
+        if (!is_decimal_digit(text[i])) return ValueTextResult::invalid_character;
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
         if (magnitude > 2147483648ULL) {
             // Digits go on: a letter further on is still the failure to report.
             for (++i; i < text.size(); ++i) {
-                if (!is_digit(text[i])) return ValueTextResult::invalid_character;
+                if (!is_decimal_digit(text[i])) return ValueTextResult::invalid_character;
             }
             return ValueTextResult::out_of_range;
         }
@@ -119,7 +75,7 @@ ValueTextResult parse_real_text(std::string_view text, float& value, std::string
             seen_point = true;
             continue;
         }
-        if (!is_digit(c)) break;
+        if (!is_decimal_digit(c)) break;
         if (seen_point) ++digits_after_point;
         if (significant_digits > 0 || c != '0') {
             ++significant_digits;
@@ -139,7 +95,7 @@ ValueTextResult parse_real_text(std::string_view text, float& value, std::string
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
         if (i == text.size()) return ValueTextResult::invalid_character;
         for (; i < text.size(); ++i) {
-            if (!is_digit(text[i])) return ValueTextResult::invalid_character;
+            if (!is_decimal_digit(text[i])) return ValueTextResult::invalid_character;
             if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
         }
         if (negative_exponent) exponent = -exponent;

@@ -9,16 +9,6 @@ namespace korvalen {
 
 enum class ValueTextResult { ok, invalid_character, out_of_range };
 
-// A blank, a tab, a comma or a slash ends a value text.
-inline bool is_value_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
-
-// The common spellings, converted on a short exact path: an optional sign and digits, with
-// at most one point for a real. Each scans from `text` to the first separator or `end` and
-// returns where it stopped, or nullptr when the text is spelled otherwise; the general
-// conversion below then decides, and gives the same value for every text taken here.
-const char* parse_common_integer(const char* text, const char* end, std::int32_t& value);
-const char* parse_common_real(const char* text, const char* end, float& value);
-
 // Signs and zeros in any order before the first nonzero digit, then decimal digits only.
 ValueTextResult parse_integer_text(std::string_view text, std::int32_t& value);
 

@@ -1,0 +1,61 @@
+#pragma once
+// The common spellings of free-format values, converted on a short exact path inside the
+// scan of a record: an optional sign and digits, with at most one point for a real. Every
+// other spelling goes to the general rules (value_text.h), which give the same value for
+// every text taken here.
+
+#include <cstdint>
+
+namespace korvalen {
+
+// A blank, a tab, a comma or a slash ends a value text.
+inline bool is_value_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+inline bool is_decimal_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Powers of ten that a float holds exactly (5^10 < 2^24).
+inline constexpr float kExactPowersOfTen[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F,
+                                              1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
+inline constexpr std::uint64_t kExactFloatIntegers = std::uint64_t{1} << 24;
+
+// Each scans from `text` to the first separator or `end` and returns where it stopped, or
+// nullptr when the text is spelled otherwise.
+inline const char* parse_common_integer(const char* text, const char* end, std::int32_t& value) {
+    bool negative = false;
+    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
+    const char* first_digit = text;
+    std::int32_t magnitude = 0;
+    // Nine digits cannot overflow; longer texts take the general path.
+    while (text != end && is_decimal_digit(*text) && text - first_digit < 9) {
+        magnitude = magnitude * 10 + (*text++ - '0');
+    }
+    if (text == first_digit || (text != end && !is_value_separator(*text))) return nullptr;
+    value = negative ? -magnitude : magnitude;
+    return text;
+}
+
+inline const char* parse_common_real(const char* text, const char* end, float& value) {
+    bool negative = false;
+    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
+    const char* first = text;
+    std::uint64_t digits = 0;
+    while (text != end && is_decimal_digit(*text)) digits = digits * 10 + static_cast<std::uint64_t>(*text++ - '0');
+    int whole_digits = static_cast<int>(text - first);
+    int fraction_digits = 0;
+    if (text != end && *text == '.') {
+        const char* fraction = ++text;
+        while (text != end && is_decimal_digit(*text)) digits = digits * 10 + static_cast<std::uint64_t>(*text++ - '0');
+        fraction_digits = static_cast<int>(text - fraction);
+    }
+    if (text != end && !is_value_separator(*text)) return nullptr;
+    // Both operands exact floats: the one rounding of the division gives the nearest float.
+    int digit_count = whole_digits + fraction_digits;
+    if (digit_count == 0 || digit_count > 18 || digits > kExactFloatIntegers || fraction_digits > 10) {
+        return nullptr;
+    }
+    float magnitude = static_cast<float>(digits) / kExactPowersOfTen[fraction_digits];
+    value = negative ? -magnitude : magnitude;
+    return text;
+}
+
+}  // namespace korvalen
