@@ -3,6 +3,7 @@
 # inputs into one file (cat) against the merge by korvalen, proves the merged output exact,
 # and shows the merge's peak memory at a tenth of the periods beside the full run.
 set -euo pipefail
+export LC_ALL=C  # a decimal point in every number the script reads or prints
 
 usage() {
   cat <<'EOF'
@@ -15,8 +16,9 @@ usage: bench/run_benchmark.sh [options]
   --seed N        seed of the generated values (default 1)
   --workdir DIR   where the data goes (default: a new directory under ${TMPDIR:-/tmp})
   --keep          keep the generated data
-Times are from /usr/bin/time: wall (%e), user (%U) and system (%S) seconds, peak resident
-memory (%M). MB/s counts 10^6 bytes; memory is shown in MiB.
+Times are from /usr/bin/time: user (%U) and system (%S) seconds, peak resident memory (%M);
+wall seconds are taken around the same command to the microsecond (%e shows hundredths).
+MB/s counts 10^6 bytes; memory is shown in MiB.
 EOF
 }
 
@@ -62,12 +64,16 @@ median() {
 bytes_of() { stat -c %s "$@" | awk '{ s += $1 } END { print s }'; }
 
 # Runs a command under /usr/bin/time and appends "wall user system peak_kb" to the file $1.
+# %e shows only hundredths, too coarse for a copy of a tenth of a second, so the wall time
+# is taken to the microsecond around the same command.
 timed() {
   local record=$1; shift
-  local figures
+  local figures start end
   figures=$(mktemp)
+  start=$EPOCHREALTIME
   /usr/bin/time -f '%e %U %S %M' -o "$figures" "$@"
-  cat "$figures" >>"$record"
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" '{ printf "%.6f %s %s %s\n", e - s, $2, $3, $4 }' "$figures" >>"$record"
   rm -f "$figures"
 }
 
@@ -144,8 +150,8 @@ awk '
       "user s", "sys s", "peak MiB", "in MB/s", "out MB/s"
   }
   {
-    wall = $5 > 0.005 ? $5 : 0.005  # /usr/bin/time shows hundredths
-    printf "%-8s %-6s %9.1f %9.1f %8.2f %8.2f %8.2f %9.1f %9.1f %9.1f\n", $1, $2, $3 / 1e6, $4 / 1e6, $5, $6,
+    wall = $5 > 0.000001 ? $5 : 0.000001
+    printf "%-8s %-6s %9.1f %9.1f %8.3f %8.2f %8.2f %9.1f %9.1f %9.1f\n", $1, $2, $3 / 1e6, $4 / 1e6, $5, $6,
       $7, $8 / 1024, $3 / 1e6 / wall, $4 / 1e6 / wall
     if ($2 == "copy") copy[$1] = wall; else { merge[$1] = wall; order[++n] = $1 }
   }

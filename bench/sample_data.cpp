@@ -143,7 +143,7 @@ StationValues station_values(const Shape& shape, int input, int station, int per
 std::int32_t station_id(int input, int station) { return 100000 + 1000 * (input + 1) + station + 1; }
 
 std::string label(const Shape& shape, int input) {
-    return "Benchmark input " + std::to_string(input + 1) + " of " +
+    return "Sample stations, input " + std::to_string(input + 1) + " of " +
            std::to_string(shape.stations.size()) + ", seed " + std::to_string(shape.seed);
 }
 

@@ -7,10 +7,10 @@ scripts/install-build-tools.sh cmake g++ make
 cmake -S . -B build-example -DCMAKE_BUILD_TYPE=Release -DKORVALEN_TESTS=OFF >/dev/null
 cmake --build build-example -j "$(nproc)" --target korvalen
 scratch=$(mktemp -d)
-cp examples/korvalen.inp examples/*.dat "$scratch"/
+cp examples/korvalen.inp examples/input_*.dat "$scratch"/
 (cd "$scratch" && "$OLDPWD/build-example/korvalen")
 echo "== korvalen.lst =="
 cat "$scratch/korvalen.lst"
-echo "== head of $(sed -n '$p' examples/korvalen.inp | cut -c36- | sed 's/ *$//') =="
-head -n 40 "$scratch/$(sed -n '$p' examples/korvalen.inp | cut -c36- | sed 's/ *$//')"
+echo "== head of merged.dat =="
+head -n 40 "$scratch/merged.dat"
 echo "(all files of this run are in $scratch)"
