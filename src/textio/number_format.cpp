@@ -1,5 +1,6 @@
 #include "textio/number_format.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -18,10 +19,14 @@ constexpr std::uint64_t kPowersOfTen[] = {
     10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
     1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL};
 
+// The number of decimal digits, from the count of binary digits: 1233 / 4096 is just
+// above log10(2), so the estimate is the count or one less. Setting the lowest bit changes
+// no count and gives zero its one digit.
 std::size_t digit_count(std::uint64_t value) {
-    std::size_t count = 1;
-    while (count < 19 && value >= kPowersOfTen[count]) ++count;
-    return count;
+    value |= 1;
+    std::size_t bits = 64 - static_cast<std::size_t>(std::countl_zero(value));
+    std::size_t estimate = (bits * 1233) >> 12;
+    return estimate + (value >= kPowersOfTen[estimate] ? 1 : 0);
 }
 
 // Writes the digits of `value` ending just before `end`; returns the first one written.
@@ -53,7 +58,7 @@ std::uint64_t magnitude_of(std::int32_t value) {
 // rounding mode.
 std::uint64_t round_to_integer(double value) {
     constexpr double kTwoToThe52 = 4503599627370496.0;
-    return static_cast<std::uint64_t>((value + kTwoToThe52) - kTwoToThe52);
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>((value + kTwoToThe52) - kTwoToThe52));
 }
 
 // The real field for a number of decimals known when compiling, so that every division
