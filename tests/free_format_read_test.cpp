@@ -1,0 +1,201 @@
+// Reading free-format value lists: separators, nulls, repeats, the slash, record ends, the
+// spellings of integers and reals, the end-of-file outcome and the failure statuses.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "textio/free_format.h"
+#include "textio_test_support.h"
+
+namespace korvalen::testing {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::string_view kStampKinds = "iiiiiiii";
+constexpr std::string_view kStationKinds = "rriiriri";
+
+// Target kinds, one letter a target ('i' integer, 'r' real): a data block of `stations`.
+std::string block_kinds(int stations) {
+    std::string kinds(kStampKinds);
+    for (int s = 0; s < stations; ++s) kinds += kStationKinds;
+    return kinds;
+}
+
+// Targets of the given kinds; target k (from 0) holds k + 1 before the read.
+struct Targets {
+    explicit Targets(std::string_view kinds) : kinds(kinds), integers(kinds.size()), reals(kinds.size()) {
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            integers[k] = static_cast<std::int32_t>(k + 1);
+            reals[k] = static_cast<float>(k + 1);
+            list.push_back(kinds[k] == 'i' ? FreeTarget(integers[k]) : FreeTarget(reals[k]));
+        }
+    }
+    // The value of target k, integer or real, as a double (exact for both).
+    double value(std::size_t k) const { return kinds[k] == 'i' ? integers[k] : reals[k]; }
+
+    std::string kinds;
+    std::vector<std::int32_t> integers;
+    std::vector<float> reals;
+    std::vector<FreeTarget> list;
+};
+
+struct ReadCase {
+    const char* reason;
+    std::string bytes;
+    std::string kinds;
+    std::vector<double> expected;  // every target after the read
+    std::optional<std::string> next = std::nullopt;  // the record the next read takes
+    FreeReadOutcome outcome = FreeReadOutcome::done;
+};
+
+TEST(FreeFormatRead, TargetListsTakeTheirValues) {
+    const double denorm_min = std::numeric_limits<float>::denorm_min();
+    const std::vector<double> block = {2013, 32, 1, 0, 2013, 32, 2, 0,
+                                       2.5F, 270.0F, 30, 8, 283.15F, 65, 1013.2F, 0,
+                                       -1.5F, 0.0F, -5, 9999, 9999.0F, 10, -1.0F, -999};
+    const ReadCase cases[] = {
+        {"the rest of a record is ignored", "5 comment lines follow\r\nnext\r\n", "i", {5}, "next"},
+        {"blank records before the value", "\r\n   \r\n5\r\nnext\r\n", "i", {5}, "next"},
+        {"a data block on one line",
+         "2013 32 1 0 2013 32 2 0 2.5 270.0 30 8 283.15 65 1013.2 0 -1.5 0.0 -5 9999 9999 10 -1 -999\r\n"
+         "next\r\n",
+         block_kinds(2), block, "next"},
+        {"the same block as the stamp and station records are written",
+         "2013  32   1    0   2013  32   2    0\r\n"
+         "    2.500  270.000   30    8  283.150   65 1013.200    0\r\n"
+         "   -1.500    0.000   -5 9999 9999.000   10   -1.000 -999\r\n"
+         "next\r\n",
+         block_kinds(2), block, "next"},
+        {"tabs separate like blanks", "7\t8\t\t9", "iii", {7, 8, 9}},
+        {"empty and blank records between values", "1\r\n\r\n   \r\n\t\r\n2", "ii", {1, 2}},
+        {"a value never continues on the next record", "12\r\n34", "ii", {12, 34}},
+        {"two commas give one null", "2013,,5", "iii", {2013, 2, 5}},
+        {"a leading comma is a null for the first target", ",5", "ii", {1, 5}},
+        {"leading commas are nulls, one each", ",,,9", "iiii", {1, 2, 3, 9}},
+        {"a comma with blanks around it only separates", "7 , , 9", "iii", {7, 2, 9}},
+        {"a comma ending a record and one starting the next give a null", "7,\r\n,9", "iii",
+         {7, 2, 9}},
+        {"a repeat crosses from integers into reals, each converted for its kind",
+         "1 2 3 4 5 6 3*0 7", "iiiiiiiirr", {1, 2, 3, 4, 5, 6, 0, 0, 0, 7}},
+        {"an integer text repeated into a real and integers", "3*7", "rii", {7, 7, 7}},
+        {"a real text repeated into reals", "2*1.5", "rr", {1.5, 1.5}},
+        {"r* before a blank gives r nulls", "2* 9", "iii", {1, 2, 9}},
+        {"r* before a comma: the comma only separates", "2*,9", "iii", {1, 2, 9}},
+        {"r* at the end of a record gives r nulls", "9 2*\r\n8", "iiii", {9, 2, 3, 8}},
+        {"a repeat past the last target is dropped", "5*1\r\n9", "ii", {1, 1}, "9"},
+        {"the largest repeat count", "2147483647*4", "ii", {4, 4}},
+        {"a slash ends the read; the next read takes the next record",
+         "2013 32 1 0 / 2013 32 2 0\r\nnext", block_kinds(1),
+         {2013, 32, 1, 0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, "next"},
+        {"a slash right after a value", "7,8/9", "iiii", {7, 8, 3, 4}},
+        {"a slash first leaves every target", "/ 7", "ii", {1, 2}},
+        {"a slash after r* ends the read", "2*/ 5", "iii", {1, 2, 3}},
+        {"signs and zeros before the first nonzero digit", "007 -0 +-0 -007 0-5 -2147483648", "iiiiii",
+         {7, 0, 0, -7, -5, -2147483648.0}},
+        {"real spellings", "3 1.5+2 1.5E2 1.5e+2 1.5D2 1.5d2 1.5Q2 1.5q2 -.25 2E-1 1.5-1 +7. 2147483648",
+         "rrrrrrrrrrrrr", {3, 150, 150, 150, 150, 150, 150, 150, -0.25, 0.2F, 0.15F, 7, 2147483648.0}},
+        {"common spellings", "283.150 -12 9999 0.001 -0.0", "rrrrr", {283.15F, -12, 9999, 0.001F, 0}},
+        {"infinity and not-a-number in any case, with a sign", "INF -inf +Inf nan -NAN +NaN",
+         "rrrrrr", {kInf, -kInf, kInf, kNaN, kNaN, kNaN}},
+        {"too small a real rounds to the nearest float", "1e-50 1e-45 -1e-50 1e-46 8e-46",
+         "rrrrr", {0, denorm_min, 0, 0, denorm_min}},
+        {"just below the overflow boundary rounds to the largest float", "3.40282356e38", "r",
+         {std::numeric_limits<float>::max()}},
+        {"end of file after three values of a block", "2013 32 1", block_kinds(1),
+         {2013, 32, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, std::nullopt,
+         FreeReadOutcome::end_of_file},
+        {"end of file before the first value", "", block_kinds(0), {1, 2, 3, 4, 5, 6, 7, 8},
+         std::nullopt, FreeReadOutcome::end_of_file},
+        {"end of file after blank records", "\r\n  \r\n", "i", {1}, std::nullopt,
+         FreeReadOutcome::end_of_file},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        RecordReader in = RecordReader::over_bytes(c.bytes);
+        Targets targets(c.kinds);
+        ASSERT_EQ(c.expected.size(), c.kinds.size());
+        EXPECT_EQ(FreeFormatReader().read(in, targets.list, true), c.outcome);
+        for (std::size_t k = 0; k < c.expected.size(); ++k) {
+            if (std::isnan(c.expected[k])) {
+                EXPECT_TRUE(std::isnan(targets.value(k))) << "target " << k + 1;
+            } else {
+                EXPECT_EQ(targets.value(k), c.expected[k]) << "target " << k + 1;
+            }
+        }
+        std::string_view record;
+        std::optional<std::string> next;
+        if (in.next_record(record)) next = std::string(record);
+        EXPECT_EQ(next, c.next);
+    }
+}
+
+TEST(FreeFormatRead, EndOfFileWithoutAcceptanceIsAnEarlyEnd) {
+    for (const char* bytes : {"", "2013 32 1", "1\r\n\r\n"}) {
+        RecordReader in = RecordReader::over_bytes(bytes);
+        Targets targets(block_kinds(1));
+        try {
+            FreeFormatReader().read(in, targets.list, false);
+            ADD_FAILURE() << "\"" << bytes << "\" filled a data block";
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(failure.kind(), FailureKind::early_end_of_file) << "\"" << bytes << "\"";
+            EXPECT_EQ(failure.exit_status(), 12) << "\"" << bytes << "\"";
+        }
+    }
+}
+
+struct FailCase {
+    std::string bytes;
+    std::string kinds;
+    int status;
+};
+
+TEST(FreeFormatRead, ValuesTheTargetsCannotTakeEndTheRun) {
+    const FailCase cases[] = {
+        {"3.0", "i", 4},
+        {"12a", "i", 4},
+        {"1E3", "i", 4},
+        {"1 12a", "ii", 4},
+        {"2*1.5", "ii", 4},
+        {"1.5x", "r", 4},
+        {"1.5E", "r", 4},
+        {"1.5E+", "r", 4},
+        {"1..5", "r", 4},
+        {"1.5.", "r", 4},
+        {"1.5E2.0", "r", 4},
+        {"'5'", "i", 4},
+        {"'5'", "r", 4},
+        {"\"5\"", "i", 4},
+        {"\"5\"", "r", 4},
+        {"a*5", "i", 4},  // an invalid character in a repeat count
+        {"(5", "i", 8},
+        {"(1.5,2.5)", "r", 8},
+        {"*5", "i", 8},
+        {"*5", "r", 8},
+        {"0*5", "i", 8},
+        {"-1*5", "i", 8},
+        {"2147483648", "i", 8},
+        {"-2147483649", "i", 8},
+        {"99999999999999999999", "i", 8},
+        {"2147483648*1", "i", 8},
+        {"1e39", "r", 8},
+        {"-3.5e38", "r", 8},
+        {"3.4028236e38", "r", 8},  // at or above the midpoint to the next power of two
+        {"1e2147483647", "r", 8},
+    };
+    for (const FailCase& c : cases) {
+        RecordReader in = RecordReader::over_bytes(c.bytes);
+        Targets targets(c.kinds);
+        int status = failure_status([&] { FreeFormatReader().read(in, targets.list, true); });
+        EXPECT_EQ(status, c.status) << "\"" << c.bytes << "\" into " << c.kinds;
+    }
+}
+
+}  // namespace
+}  // namespace korvalen::testing
