@@ -1,5 +1,6 @@
 #include "surf_fixture.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -44,6 +45,18 @@ std::string formatted(const char* format, auto... values) {
 
 }  // namespace
 
+StationRow sample_row(int input, int station, int period) {
+    return {static_cast<float>(input) + 0.5f, static_cast<float>(station) + 0.25f, input, station,
+            -(static_cast<float>(period) + 0.125f), period, 1000.0f + static_cast<float>(station),
+            input * 100 + station % 100};
+}
+
+DataBlock sample_block(int input, std::int32_t station_count, int period, const Stamp& stamp) {
+    DataBlock block{stamp, {}};
+    for (int s = 1; s <= station_count; ++s) block.stations.push_back(sample_row(input, s, period));
+    return block;
+}
+
 std::string block_text(const DataBlock& block, BlockLayout layout) {
     std::vector<std::string> values = stamp_values(block.stamp);
     switch (layout) {
@@ -74,10 +87,11 @@ std::string surf_file(const SurfInput& input) {
     header.push_back(input.time_zone);
     header.push_back(period_record(input.period, input.stations()));
     for (std::int32_t id : input.station_ids) header.push_back(formatted("%8d", id));
+    if (input.ends_after_records) header.resize(std::min(header.size(), *input.ends_after_records));
 
     std::string text;
     for (const std::string& record : header) text += record + "\r\n";
-    return text + input.data;
+    return input.ends_after_records ? text : text + input.data;
 }
 
 std::string pad(std::string_view text, std::size_t width) {

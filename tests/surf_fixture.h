@@ -38,6 +38,12 @@ struct DataBlock {
     std::vector<StationRow> stations;
 };
 
+// Values that tell input, station and period apart (each numbered from 1), and that the
+// station layout writes exactly for stations up to 999.
+StationRow sample_row(int input, int station, int period);
+// The data block of `input` for `period`, with a sample row for each of its stations.
+DataBlock sample_block(int input, std::int32_t station_count, int period, const Stamp& stamp);
+
 // How the values of a data block stand on the input's lines.
 enum class BlockLayout {
     stamp_and_station_lines,  // one line for the stamp, one per station
@@ -60,11 +66,13 @@ struct SurfInput {
     std::optional<std::int32_t> station_count;  // when unset, the number of station IDs
     std::vector<std::int32_t> station_ids;
     std::string data;  // the data blocks, as text
+    std::optional<std::size_t> ends_after_records;  // when set, the file ends inside its header
 
     std::int32_t stations() const;
 };
 
-// The whole input file: header records with CRLF line ends, then `data`.
+// The whole input file: header records with CRLF line ends, then `data`; or only the
+// first `ends_after_records` header records.
 std::string surf_file(const SurfInput& input);
 
 // `text` blank-padded or cut to `width` columns.
