@@ -111,6 +111,7 @@ TEST(ControlFileEcho, EchoShowsTheFieldAndTheRunOpensTheTrimmedName) {
         {"two leading blanks", "  a.dat", "a.dat", "out.dat", "out.dat"},
         {"a blank inside", "my data.dat", "my data.dat", "out.dat", "out.dat"},
         {"longer than 132 columns", long_name + "IGNORED", long_name, "out.dat", "out.dat"},
+        {"a leading tab is no blank", "\ta.dat", "\ta.dat", "out.dat", "out.dat"},
         {"output with leading blanks", "a.dat", "a.dat", "   out.dat", "out.dat"},
         {"output with a blank inside", "a.dat", "a.dat", "new out.dat", "new out.dat"},
     };
