@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang++ in build-fuzz, replays every kept finding and
+# seed once (ctest there), then fuzzes each target for SECONDS seconds (default 20), one
+# after another. New inputs go to build-fuzz/work/<target>/corpus; a crash, a hang (over 10
+# seconds) or a sanitizer report stops the script with its report and leaves the input in
+# build-fuzz/work/<target>/findings.
+#   usage: scripts/fuzz.sh [SECONDS] [extra libFuzzer options, e.g. -fork=8]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+shift || true
+scripts/install-build-tools.sh cmake make clang libclang-rt-14-dev
+cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+ctest --test-dir build-fuzz --output-on-failure
+for target in fixed_column free_format whole_run; do
+  work="$PWD/build-fuzz/work/$target"
+  mkdir -p "$work/corpus" "$work/findings"
+  cp fuzz/corpus/"$target"/* "$work/corpus/"
+  echo "== fuzzing $target for $seconds s"
+  if ! build-fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/findings/" "$@" \
+      "$work/corpus" >"$work/log" 2>&1; then
+    tail -n 60 "$work/log" >&2
+    echo "fuzzing $target found a fault; the input is in $work/findings" >&2
+    exit 1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$work/log"
+done
