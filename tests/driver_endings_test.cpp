@@ -10,8 +10,7 @@
 namespace korvalen::testing {
 namespace {
 
-const std::string kBanner = crlf_lines({" KORVALEN:     Version: 1.0             ",
-                                        "               Level: 130510          "});
+const std::string kBanner = crlf_text(banner());
 
 // The list file of a run that ended once every name was read and echoed.
 std::string echoed_list(const Records& input_fields, std::string_view output_field) {
