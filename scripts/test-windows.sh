@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/install-build-tools.sh cmake g++ make libgtest-dev libgmock-dev g++-mingw-w64-x86-64 wine64
+scripts/install-build-tools.sh cmake g++ make libgtest-dev libgmock-dev g++-mingw-w64-x86-64 groff-base wine64
 
 cmake -S . -B build-mingw --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DKORVALEN_TESTS=OFF >/dev/null

@@ -1,0 +1,50 @@
+# Installs the program and its manual page, and packs them: a Debian package from a Linux
+# build, a zip from a Windows build.
+include(GNUInstallDirs)
+
+install(TARGETS korvalen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(KORVALEN_MANUAL ${PROJECT_SOURCE_DIR}/man/korvalen.1)
+if(WIN32)
+  # Windows has no manual reader, so the page also goes in as plain text.
+  find_program(KORVALEN_GROFF groff REQUIRED)
+  add_custom_command(OUTPUT korvalen.txt
+    COMMAND ${KORVALEN_GROFF} -man -Tascii -P-cbou ${KORVALEN_MANUAL} > korvalen.txt
+    DEPENDS ${KORVALEN_MANUAL} VERBATIM)
+  add_custom_target(korvalen_manual ALL DEPENDS korvalen.txt)
+  install(FILES ${KORVALEN_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvalen.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  # Manual pages are installed compressed, as the manual readers expect them.
+  find_program(KORVALEN_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT korvalen.1.gz
+    COMMAND ${KORVALEN_GZIP} -9 -n -c ${KORVALEN_MANUAL} > korvalen.1.gz
+    DEPENDS ${KORVALEN_MANUAL} VERBATIM)
+  add_custom_target(korvalen_manual ALL DEPENDS korvalen.1.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvalen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+set(KORVALEN_PACKAGE_MAINTAINER "KORVALEN maintainers <korvalen@example.org>"
+  CACHE STRING "Maintainer named in the packages")
+set(CPACK_PACKAGE_NAME korvalen)
+set(CPACK_PACKAGE_CONTACT ${KORVALEN_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "merges surface-station data files of the SURF.DAT 2.1 format into one")
+set(CPACK_PACKAGE_DESCRIPTION [[
+KORVALEN reads 1 to 20 surface-station meteorological data files of the
+SURF.DAT 2.1 text format, checks that they agree in file type and version,
+map projection, time zone and period, and writes one file holding the
+stations of all of them, period by period. A control file names the files;
+a list file logs the run.]])
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION science)
+  # The run-time libraries the program links to, found by dpkg-shlibdeps (from dpkg-dev).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
