@@ -102,7 +102,8 @@ verify() {  # directory periods
 summary=$workdir/summary.txt
 : >"$summary"
 echo "KORVALEN end-to-end benchmark: $inputs inputs x $stations stations x $periods periods, $runs runs, seed $seed"
-echo "commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+changed=$(git status --porcelain -- src 2>/dev/null | grep -q . && echo " with uncommitted changes in src/" || true)
+echo "commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)$changed, $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 
 for layout in $layouts; do
   data=$workdir/$layout

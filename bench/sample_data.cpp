@@ -47,7 +47,9 @@ std::string parse_shape(std::string_view files, std::string_view stations,
     long long file_count = 0;
     long long period_count = 0;
     long long seed_value = 0;
-    if (!parse_number(files, file_count) || file_count < 1) return "FILES must be a count of 1 or more";
+    if (!parse_number(files, file_count) || file_count < 1 || file_count > 99) {
+        return "FILES must be a count of 1 to 99";
+    }
     if (!parse_number(periods, period_count) || period_count < 0 || period_count > 10'000'000) {
         return "PERIODS must be a count of 0 or more";
     }
@@ -64,7 +66,6 @@ std::string parse_shape(std::string_view files, std::string_view stations,
         if (count < 0 || count > 999) return "a station count must lie in 0..999";
         shape.stations.push_back(static_cast<int>(count));
     }
-    if (file_count > 99) return "FILES must be at most 99";
     shape.periods = static_cast<int>(period_count);
     shape.seed = static_cast<std::uint64_t>(seed_value);
     if (!start.empty()) {
