@@ -57,20 +57,23 @@ DataBlock sample_block(int input, std::int32_t station_count, int period, const 
     return block;
 }
 
-std::string block_text(const DataBlock& block, BlockLayout layout) {
+std::vector<std::string> block_values(const DataBlock& block) {
     std::vector<std::string> values = stamp_values(block.stamp);
+    for (const StationRow& row : block.stations) {
+        for (std::string& value : station_values(row)) values.push_back(std::move(value));
+    }
+    return values;
+}
+
+std::string block_text(const DataBlock& block, BlockLayout layout) {
     switch (layout) {
         case BlockLayout::stamp_and_station_lines: {
-            std::string text = joined(values, " ") + "\r\n";
+            std::string text = joined(stamp_values(block.stamp), " ") + "\r\n";
             for (const StationRow& row : block.stations) text += joined(station_values(row), " ") + "\r\n";
             return text;
         }
-        case BlockLayout::one_value_per_line:
-        case BlockLayout::one_line:
-            for (const StationRow& row : block.stations) {
-                for (std::string& value : station_values(row)) values.push_back(std::move(value));
-            }
-            return joined(values, layout == BlockLayout::one_line ? " " : "\r\n") + "\r\n";
+        case BlockLayout::one_value_per_line: return joined(block_values(block), "\r\n") + "\r\n";
+        case BlockLayout::one_line: return joined(block_values(block), " ") + "\r\n";
     }
     return {};
 }

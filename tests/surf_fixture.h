@@ -51,7 +51,9 @@ enum class BlockLayout {
     one_line,
 };
 
-// The data block as CRLF lines, each value in its shortest text.
+// The texts of the block's values in the order they are read, each in its shortest form.
+std::vector<std::string> block_values(const DataBlock& block);
+// The data block as CRLF lines.
 std::string block_text(const DataBlock& block, BlockLayout layout = BlockLayout::stamp_and_station_lines);
 
 struct SurfInput {
