@@ -1,0 +1,376 @@
+// The number conversions checked against glibc's exact ones on many values: the F8.3 field
+// against snprintf("%8.3f"), real value texts against strtof, integer texts against their
+// digits. A bounded sample runs by default; KORVALEN_FULL_ORACLE=1 runs every float in
+// [1, 1024) of both signs and millions of random values, on every processor.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "textio/common_values.h"
+#include "textio/number_format.h"
+#include "textio/value_text.h"
+
+namespace korvalen::testing {
+namespace {
+
+bool full_run() {
+    const char* setting = std::getenv("KORVALEN_FULL_ORACLE");
+    return setting != nullptr && std::string(setting) == "1";
+}
+
+// Mismatches found by the workers: how many, and the first few for the failure message.
+class Mismatches {
+public:
+    void add(const std::string& example) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (++count_ <= kShown) examples_ += "\n  " + example;
+    }
+    std::uint64_t count() const { return count_; }
+    const std::string& examples() const { return examples_; }
+
+private:
+    static constexpr std::uint64_t kShown = 12;
+    std::mutex mutex_;
+    std::uint64_t count_ = 0;
+    std::string examples_;
+};
+
+// Calls check(item, rng, mismatches) for every item in [0, count). Items go in chunks, each
+// with its own random generator, so the values checked do not depend on the thread count.
+template <class Check>
+void check_items(std::uint64_t count, std::uint64_t seed, Mismatches& mismatches, Check check) {
+    constexpr std::uint64_t kChunk = 1 << 16;
+    const std::uint64_t chunks = (count + kChunk - 1) / kChunk;
+    std::atomic<std::uint64_t> next_chunk{0};
+    auto work = [&] {
+        for (std::uint64_t chunk; (chunk = next_chunk++) < chunks;) {
+            std::mt19937_64 rng(seed * 1000003 + chunk);
+            std::uint64_t end = std::min(count, (chunk + 1) * kChunk);
+            for (std::uint64_t item = chunk * kChunk; item < end; ++item) check(item, rng, mismatches);
+        }
+    };
+    unsigned threads = full_run() ? std::max(1U, std::thread::hardware_concurrency()) : 1U;
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool) thread.join();
+}
+
+std::string bits_of(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g (0x%08x)", static_cast<double>(value), std::bit_cast<std::uint32_t>(value));
+    return text;
+}
+
+// ---- F8.3 ------------------------------------------------------------------------------
+
+// The field from glibc's exact conversion: rounded from the float's exact value, ties to
+// even; no sign when every digit is zero; asterisks when wider than the field.
+std::string oracle_f83(float value) {
+    if (std::isnan(value)) return "     NaN";
+    if (std::isinf(value)) return value < 0 ? "    -Inf" : "     Inf";
+    char text[64];
+    int length = std::snprintf(text, sizeof text, "%8.3f", static_cast<double>(value));
+    std::string field(text, static_cast<std::size_t>(length));
+    if (field.find_first_of("123456789") == std::string::npos) {
+        std::size_t minus = field.find('-');
+        if (minus != std::string::npos) field = " " + field.erase(minus, 1);
+    }
+    return field.size() > 8 ? "********" : field;
+}
+
+void check_f83(float value, Mismatches& mismatches) {
+    char field[8];
+    format_real_field(value, 8, 3, field);
+    std::string expected = oracle_f83(value);
+    if (std::string_view(field, 8) != expected) {
+        mismatches.add(bits_of(value) + ": \"" + std::string(field, 8) + "\", expected \"" + expected + "\"");
+    }
+}
+
+TEST(NumberOracle, RealFieldF83MatchesTheExactConversion) {
+    const bool full = full_run();
+    Mismatches mismatches;
+
+    // Floats in [1, 1024) and their negatives: all of them, or every 61st.
+    constexpr std::uint32_t kOne = 0x3F800000;
+    constexpr std::uint32_t kFloatsUpTo1024 = 10U << 23;
+    const std::uint32_t stride = full ? 1 : 61;
+    check_items(kFloatsUpTo1024 / stride, 1, mismatches, [&](std::uint64_t item, auto&, Mismatches& m) {
+        float value = std::bit_cast<float>(kOne + static_cast<std::uint32_t>(item) * stride);
+        check_f83(value, m);
+        check_f83(-value, m);
+    });
+
+    // Every exact halfway case below 1024 (the odd sixteenths) and its two neighbours.
+    check_items(1024 * 16, 2, mismatches, [](std::uint64_t item, auto&, Mismatches& m) {
+        float value = static_cast<float>(item) / 16.0F;
+        for (float v : {value, std::nextafter(value, 0.0F), std::nextafter(value, 2048.0F)}) {
+            check_f83(v, m);
+            check_f83(-v, m);
+        }
+    });
+
+    // Around the edges of the field: rounding to zero, and just fitting or overflowing.
+    for (float centre : {0.0F, 0.0005F, 999.9995F, 9999.9995F, 1.0e5F}) {
+        const std::uint32_t centre_bits = std::bit_cast<std::uint32_t>(centre);
+        check_items(20000, 3, mismatches, [&](std::uint64_t item, auto&, Mismatches& m) {
+            const std::uint32_t offset = static_cast<std::uint32_t>(item);
+            for (std::uint32_t bits : {centre_bits + offset, centre_bits - std::min(offset, centre_bits)}) {
+                check_f83(std::bit_cast<float>(bits), m);
+                check_f83(-std::bit_cast<float>(bits), m);
+            }
+        });
+    }
+
+    // Random bit patterns over the whole range, non-finite values included.
+    check_items(full ? 20'000'000 : 400'000, 4, mismatches, [](std::uint64_t, std::mt19937_64& rng, Mismatches& m) {
+        check_f83(std::bit_cast<float>(static_cast<std::uint32_t>(rng())), m);
+    });
+
+    EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
+}
+
+// ---- Real value texts -------------------------------------------------------------------
+
+// A decimal number: digits d1 d2 ... dn standing for d1.d2...dn times ten to `exponent`.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// The decimal that snprintf gives for `value` in "%.*e" with `precision` digits after the
+// point; with enough of them that is the exact value.
+Decimal decimal_of(double value, int precision) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%.*e", precision, value);
+    Decimal decimal;
+    const char* c = text;
+    if (*c == '-') {
+        decimal.negative = true;
+        ++c;
+    }
+    for (; *c != 'e'; ++c) {
+        if (*c != '.') decimal.digits += *c;
+    }
+    decimal.exponent = std::atoi(c + 1);
+    return decimal;
+}
+
+Decimal exact_decimal(double value) {
+    Decimal decimal = decimal_of(value, 160);  // more than any float midpoint needs
+    while (decimal.digits.size() > 1 && decimal.digits.back() == '0') decimal.digits.pop_back();
+    return decimal;
+}
+
+std::string random_digits(std::mt19937_64& rng, std::size_t count) {
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + rng() % 10);
+    return digits;
+}
+
+float random_finite_float(std::mt19937_64& rng) {
+    for (;;) {
+        float value = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+        if (std::isfinite(value)) return value;
+    }
+}
+
+// The decimal for one item; each kind of text takes its turn.
+Decimal sample_decimal(std::uint64_t item, std::mt19937_64& rng, bool& plain) {
+    plain = false;
+    switch (item % 8) {
+        case 0: {  // the shortest text that reads back as the float
+            return decimal_of(random_finite_float(rng), 8);
+        }
+        case 1: {  // a float printed with fewer or more digits than it needs
+            return decimal_of(random_finite_float(rng), static_cast<int>(rng() % 18));
+        }
+        case 2:
+        case 3: {  // exactly halfway between two adjacent floats, just above, or just below
+            float low = std::fabs(random_finite_float(rng));
+            if (low == std::numeric_limits<float>::max()) low = std::nextafter(low, 0.0F);
+            float high = std::nextafter(low, std::numeric_limits<float>::infinity());
+            Decimal decimal = exact_decimal((static_cast<double>(low) + high) / 2);
+            decimal.negative = rng() % 2 == 0;
+            switch (rng() % 3) {
+                case 0: break;
+                case 1: decimal.digits += random_digits(rng, 1 + rng() % 8) + "1"; break;
+                default: decimal.digits.resize(1 + rng() % decimal.digits.size());
+            }
+            return decimal;
+        }
+        case 4:
+        case 5: {  // the common spellings: "283.150", "-12", "9999", "0.001"
+            plain = true;
+            Decimal decimal;
+            decimal.negative = rng() % 3 == 0;
+            decimal.digits = std::to_string(rng() % 10'000'000);
+            int decimals = static_cast<int>(rng() % 5);
+            if (static_cast<int>(decimal.digits.size()) <= decimals) {
+                decimal.digits.insert(0, static_cast<std::size_t>(decimals) + 1 - decimal.digits.size(), '0');
+            }
+            decimal.exponent = static_cast<int>(decimal.digits.size()) - 1 - decimals;
+            return decimal;
+        }
+        case 6: {  // a long mantissa anywhere in the range
+            Decimal decimal;
+            decimal.negative = rng() % 2 == 0;
+            decimal.digits = random_digits(rng, 20 + rng() % 60);
+            decimal.exponent = static_cast<int>(rng() % 90) - 48;
+            return decimal;
+        }
+        default: {  // exponents near the ends of the float range
+            Decimal decimal;
+            decimal.negative = rng() % 2 == 0;
+            decimal.digits = random_digits(rng, 1 + rng() % 12);
+            decimal.exponent = rng() % 2 == 0 ? 30 + static_cast<int>(rng() % 11)
+                                              : -52 + static_cast<int>(rng() % 17);
+            return decimal;
+        }
+    }
+}
+
+// The decimal spelled two ways: as the value text to read, in one of the accepted forms,
+// and in the form strtof takes.
+struct Spellings {
+    std::string text;
+    std::string oracle;
+};
+
+Spellings spell(const Decimal& decimal, bool plain, std::mt19937_64& rng) {
+    std::string sign = decimal.negative ? "-" : (rng() % 4 == 0 ? "+" : "");
+    std::size_t n = decimal.digits.size();
+    // The point after `whole` digits; the exponent makes up for where it stands.
+    std::size_t whole = plain ? static_cast<std::size_t>(decimal.exponent + 1) : rng() % (n + 1);
+    int exponent = decimal.exponent - static_cast<int>(whole) + 1;
+    std::string mantissa = decimal.digits.substr(0, whole);
+    if (whole < n || rng() % 2 == 0) mantissa.append(".").append(decimal.digits, whole);
+    if (!plain && rng() % 5 == 0) mantissa = "00" + mantissa;
+
+    Spellings spellings;
+    spellings.oracle = sign + mantissa + "e" + std::to_string(exponent);
+    spellings.text = sign + mantissa;
+    if (plain || (exponent == 0 && rng() % 2 == 0)) return spellings;
+    static const char* const kMarkers[] = {"E", "e", "D", "d", "Q", "q", ""};
+    std::string marker = kMarkers[rng() % 7];
+    std::string exponent_sign = exponent < 0 ? "-" : (marker.empty() || rng() % 2 == 0 ? "+" : "");
+    std::string exponent_digits = std::to_string(std::abs(exponent));
+    if (rng() % 8 == 0) exponent_digits = "0" + exponent_digits;
+    spellings.text += marker + exponent_sign + exponent_digits;
+    return spellings;
+}
+
+void check_real_text(const Spellings& spellings, std::string& scratch, Mismatches& mismatches) {
+    errno = 0;
+    float expected = std::strtof(spellings.oracle.c_str(), nullptr);
+    bool overflow = std::isinf(expected) && errno == ERANGE;
+
+    float value = 0.0F;
+    ValueTextResult result = parse_real_text(spellings.text, value, scratch);
+    bool agrees = overflow ? result == ValueTextResult::out_of_range
+                           : result == ValueTextResult::ok &&
+                                 std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(expected);
+    if (!agrees) {
+        mismatches.add("\"" + spellings.text + "\": " +
+                       (result == ValueTextResult::ok ? bits_of(value) : std::string("a failure")) +
+                       ", expected " + (overflow ? std::string("out of range") : bits_of(expected)));
+    }
+
+    // The short path must take the same value for every text it takes.
+    const char* begin = spellings.text.data();
+    const char* end = begin + spellings.text.size();
+    float common = 0.0F;
+    if (parse_common_real(begin, end, common) != nullptr &&
+        (overflow || std::bit_cast<std::uint32_t>(common) != std::bit_cast<std::uint32_t>(expected))) {
+        mismatches.add("short path \"" + spellings.text + "\": " + bits_of(common) + ", expected " +
+                       (overflow ? std::string("out of range") : bits_of(expected)));
+    }
+}
+
+TEST(NumberOracle, RealTextsReadAsTheNearestFloat) {
+    Mismatches mismatches;
+    check_items(full_run() ? 20'000'000 : 400'000, 5, mismatches,
+                [](std::uint64_t item, std::mt19937_64& rng, Mismatches& m) {
+                    thread_local std::string scratch;
+                    bool plain = false;
+                    Decimal decimal = sample_decimal(item, rng, plain);
+                    check_real_text(spell(decimal, plain, rng), scratch, m);
+                });
+
+    // The two ends of the range: halfway to the next power of two above the largest float,
+    // and halfway between zero and the smallest subnormal; both ties go to the even side.
+    std::string scratch;
+    const double max = std::numeric_limits<float>::max();
+    const double above_max = std::ldexp(1.0, 128);
+    const double tiny = std::numeric_limits<float>::denorm_min();
+    std::mt19937_64 rng(6);
+    for (double halfway : {(max + above_max) / 2, tiny / 2, tiny * 1.5}) {
+        Decimal decimal = exact_decimal(halfway);
+        for (int variant = 0; variant < 3; ++variant) {
+            Decimal near = decimal;
+            if (variant == 1) near.digits += "1";
+            if (variant == 2) near.digits.resize(near.digits.size() - 1);
+            for (bool negative : {false, true}) {
+                near.negative = negative;
+                check_real_text(spell(near, false, rng), scratch, mismatches);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
+}
+
+// ---- Integer value texts ----------------------------------------------------------------
+
+TEST(NumberOracle, IntegerTextsReadTheirDigitsOrAreOutOfRange) {
+    Mismatches mismatches;
+    check_items(full_run() ? 20'000'000 : 300'000, 7, mismatches,
+                [](std::uint64_t item, std::mt19937_64& rng, Mismatches& m) {
+                    // The magnitude: anywhere in 32 bits, near the ends of the range, or longer.
+                    std::uint64_t magnitude = 0;
+                    switch (item % 3) {
+                        case 0: magnitude = rng() % (std::uint64_t{1} << 32); break;
+                        case 1: magnitude = 2147483648ULL - 4 + rng() % 8; break;
+                        default: magnitude = rng() % 10'000'000'000'000ULL;
+                    }
+                    // Signs and zeros before it, in any order; one "-" makes it negative.
+                    static const char* const kPrefixes[] = {"", "", "", "-", "+", "0", "00", "-0", "0-", "+-+", "--"};
+                    std::string prefix = kPrefixes[rng() % 11];
+                    std::string text = prefix + std::to_string(magnitude);
+                    bool negative = prefix.find('-') != std::string::npos;
+                    std::int64_t wanted = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+                    bool in_range = wanted >= std::numeric_limits<std::int32_t>::min() &&
+                                    wanted <= std::numeric_limits<std::int32_t>::max();
+
+                    std::int32_t value = 0;
+                    ValueTextResult result = parse_integer_text(text, value);
+                    bool agrees = in_range ? result == ValueTextResult::ok && value == wanted
+                                           : result == ValueTextResult::out_of_range;
+                    if (!agrees) m.add("\"" + text + "\": got " + std::to_string(value));
+
+                    std::int32_t common = 0;
+                    if (parse_common_integer(text.data(), text.data() + text.size(), common) != nullptr &&
+                        (!in_range || common != wanted)) {
+                        m.add("short path \"" + text + "\": got " + std::to_string(common));
+                    }
+                });
+    EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
+}
+
+}  // namespace
+}  // namespace korvalen::testing
