@@ -38,9 +38,9 @@ std::string joined(const std::vector<std::string>& values, const char* separator
 }
 
 std::string formatted(const char* format, auto... values) {
-    char text[128];
-    int length = std::snprintf(text, sizeof text, format, values...);
-    return std::string(text, static_cast<std::size_t>(length));
+    std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, format, values...)), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, values...);
+    return text;
 }
 
 }  // namespace
