@@ -97,8 +97,10 @@ std::optional<std::string> create_empty_file(const std::string& path) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
-        // Whatever already has the name, file or directory, is left for its first use.
-        if (file_exists(path)) return std::nullopt;
+        // Whatever already has the name, file, directory or device, is left for its first use.
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS || file_exists(path)) {
+            return std::nullopt;
+        }
         return system_reason(code);
     }
     if (CloseHandle(file) == 0) return last_reason();
