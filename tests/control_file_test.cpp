@@ -117,6 +117,8 @@ TEST(ControlFileEcho, EchoShowsTheFieldAndTheRunOpensTheTrimmedName) {
     };
     for (const EchoCase& c : cases) {
         SCOPED_TRACE(c.reason);
+        // No Windows file can be named with a tab, so there the case has no file to open.
+        if (program_runs_on_windows() && c.input_file.find('\t') != std::string::npos) continue;
         ScratchDir dir;
         dir.write("korvalen.inp", control_text({"merge run", "1", c.input_field, c.output_field}));
         dir.write(c.input_file, kTinyInput);

@@ -72,6 +72,11 @@ RunResult ScratchDir::run(std::string_view standard_input) const {
     return result;
 }
 
+bool program_runs_on_windows() {
+    const char* system = std::getenv("KORVALEN_RUN_SYSTEM");
+    return system != nullptr && std::string_view(system) == "windows";
+}
+
 std::string control_record(std::string_view value, std::string_view lead) {
     std::string record(lead.substr(0, 35));
     record.resize(35, ' ');

@@ -37,6 +37,10 @@ private:
     std::filesystem::path path_;
 };
 
+// Whether the program under test is a Windows program, as the environment variable
+// KORVALEN_RUN_SYSTEM=windows says beside KORVALEN_RUN: its file names cannot hold a tab.
+bool program_runs_on_windows();
+
 // A control-file record: `value` from column 36, after 35 columns of `lead` text.
 std::string control_record(std::string_view value, std::string_view lead = "");
 // A control file for the given inputs and output, with CRLF line ends.
