@@ -21,36 +21,48 @@ std::string crlf_records(const std::vector<std::string_view>& shown) {
     return bytes;
 }
 
-constexpr FieldFormat kReal = layout("F8.3");
+constexpr FieldFormat kF83 = layout("F8.3");
+constexpr FieldFormat kF53 = layout("F5.3");
+constexpr FieldFormat kF43 = layout("F4.3");
+constexpr FieldFormat kF60 = layout("F6.0");
 
 struct RealFieldCase {
+    const FieldFormat* format;
     float value;
     std::string_view shown;
 };
 
 TEST(FixedColumnWrite, RealFieldRoundsTheExactValueAndDropsTheSignOfZero) {
     const RealFieldCase cases[] = {
-        {0.5F, "␣␣␣0.500"},
-        {-0.5F, "␣␣-0.500"},
-        {0.0F, "␣␣␣0.000"},
-        {-0.0F, "␣␣␣0.000"},
-        {-0.0004F, "␣␣␣0.000"},  // rounds to zero: no sign
-        {-0.0006F, "␣␣-0.001"},
-        {0.0625F, "␣␣␣0.062"},  // exactly halfway: the even digit
-        {0.1875F, "␣␣␣0.188"},  // exactly halfway: the even digit
-        {283.15F, "␣283.150"},  // held as 283.149994
-        {9999.0F, "9999.000"},
-        {-999.0F, "-999.000"},
-        {-1000.0F, "********"},
-        {10000.0F, "********"},
-        {1.0e30F, "********"},
-        {std::numeric_limits<float>::quiet_NaN(), "␣␣␣␣␣NaN"},
-        {std::numeric_limits<float>::infinity(), "␣␣␣␣␣Inf"},
-        {-std::numeric_limits<float>::infinity(), "␣␣␣␣-Inf"},
+        {&kF83, 0.5F, "␣␣␣0.500"},
+        {&kF83, -0.5F, "␣␣-0.500"},
+        {&kF83, 0.0F, "␣␣␣0.000"},
+        {&kF83, -0.0F, "␣␣␣0.000"},
+        {&kF83, -0.0004F, "␣␣␣0.000"},  // rounds to zero: no sign
+        {&kF83, -0.0006F, "␣␣-0.001"},
+        {&kF83, 0.0625F, "␣␣␣0.062"},  // exactly halfway: the even digit
+        {&kF83, 0.1875F, "␣␣␣0.188"},  // exactly halfway: the even digit
+        {&kF83, 283.15F, "␣283.150"},  // held as 283.149994
+        {&kF83, 9999.0F, "9999.000"},
+        {&kF83, -999.0F, "-999.000"},
+        {&kF83, -1000.0F, "********"},
+        {&kF83, 10000.0F, "********"},
+        {&kF83, 1.0e30F, "********"},
+        {&kF83, std::numeric_limits<float>::quiet_NaN(), "␣␣␣␣␣NaN"},
+        {&kF83, std::numeric_limits<float>::infinity(), "␣␣␣␣␣Inf"},
+        {&kF83, -std::numeric_limits<float>::infinity(), "␣␣␣␣-Inf"},
+        // The lone zero before the point stands only where the field has room for it.
+        {&kF53, 0.5F, "0.500"},
+        {&kF53, -0.5F, "-.500"},
+        {&kF43, 0.5F, ".500"},
+        {&kF43, -0.5F, "****"},
+        {&kF60, 2.5F, "␣␣␣␣2."},  // no decimals: the point still stands
+        {&kF60, 3.5F, "␣␣␣␣4."},
+        {&kF60, -0.4F, "␣␣␣␣0."},
     };
     for (const RealFieldCase& c : cases) {
         RecordWriter out;
-        write_fixed(out, kReal, {c.value});
+        write_fixed(out, *c.format, {c.value});
         EXPECT_EQ(out.text(), crlf_records({c.shown})) << "value " << c.value;
     }
 }
@@ -103,6 +115,7 @@ constexpr FieldFormat kProducedBy = layout(
     "'Following comment lines from each input SURF.DAT file'");
 constexpr FieldFormat kInputEcho = layout("5X,'Input file ',I3,':',1X,A132");
 constexpr FieldFormat kSkipThenText = layout("3X,'x'");
+constexpr FieldFormat kSkipBeforeBreak = layout("3X,/,'x'");
 constexpr FieldFormat kTrailingSkip = layout("I2,5X");
 constexpr FieldFormat kA8 = layout("A8");
 constexpr FieldFormat kA4 = layout("A4");
@@ -158,6 +171,9 @@ TEST(FixedColumnWrite, LayoutsWriteTheirRecords) {
         {"a skip before a text places blanks",
          [](RecordWriter& out) { write_fixed(out, kSkipThenText, {}); },
          {"␣␣␣x"}},
+        {"a record break drops the pending skip",
+         [](RecordWriter& out) { write_fixed(out, kSkipBeforeBreak, {}); },
+         {"", "x"}},
         {"a skip at the end of the record adds nothing",
          [](RecordWriter& out) { write_fixed(out, kTrailingSkip, {1}); },
          {"␣1"}},
