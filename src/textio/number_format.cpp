@@ -1,5 +1,6 @@
 #include "textio/number_format.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -48,6 +49,44 @@ char* digits_backwards(std::uint64_t value, char* end) {
 
 void asterisks(char* field, std::size_t width) { std::memset(field, '*', width); }
 
+// Every number below 10000 right-justified in four columns, and every three-digit fraction
+// after its point: the columns of the station record's `I4` and `F8.3` fields are copied
+// from these instead of being worked out digit by digit.
+struct FourColumns {
+    char text[4];
+};
+constexpr std::uint32_t kFourColumnLimit = 10000;
+
+constexpr std::array<FourColumns, kFourColumnLimit> make_right_justified() {
+    std::array<FourColumns, kFourColumnLimit> table{};
+    for (std::uint32_t n = 0; n < kFourColumnLimit; ++n) {
+        std::uint32_t rest = n;
+        for (int column = 3; column >= 0; --column) {
+            bool blank = rest == 0 && column != 3;
+            table[n].text[column] = blank ? ' ' : static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+    }
+    return table;
+}
+
+constexpr std::array<FourColumns, 1000> make_fractions() {
+    std::array<FourColumns, 1000> table{};
+    for (std::uint32_t n = 0; n < 1000; ++n) {
+        table[n] = {{'.', static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                     static_cast<char>('0' + n % 10)}};
+    }
+    return table;
+}
+
+constexpr auto kRightJustified = make_right_justified();
+constexpr auto kFractions = make_fractions();
+
+// The number of digits of a number below 10000.
+std::size_t short_digit_count(std::uint64_t magnitude) {
+    return 1 + (magnitude >= 10 ? 1 : 0) + (magnitude >= 100 ? 1 : 0) + (magnitude >= 1000 ? 1 : 0);
+}
+
 std::uint64_t magnitude_of(std::int32_t value) {
     return value < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
                      : static_cast<std::uint64_t>(value);
@@ -82,6 +121,15 @@ void fill_real(float value, std::size_t width, char* field) {
     std::uint64_t rounded = round_to_integer(scaled);
     std::uint64_t whole = rounded / kUnit;
     bool negative = std::signbit(value) && rounded != 0;
+    if (Decimals == 3 && width == 8 && whole < kFourColumnLimit) {
+        // The common `F8.3`: four columns of whole part and four of point and fraction.
+        std::size_t whole_digits = short_digit_count(whole);
+        if (negative && whole_digits == 4) return asterisks(field, width);
+        std::memcpy(field, kRightJustified[whole].text, 4);
+        std::memcpy(field + 4, kFractions[rounded - whole * kUnit].text, 4);
+        if (negative) field[3 - whole_digits] = '-';
+        return;
+    }
     std::size_t sign_width = negative ? 1 : 0;
     // Without whole digits, a lone zero stands before the point when the field has room.
     bool lone_zero = whole == 0 && width > Decimals + 1 + sign_width;
@@ -115,6 +163,14 @@ std::size_t format_integer(std::int32_t value, char* out) {
 
 void fill_integer_field(std::int32_t value, std::size_t width, char* field) {
     std::uint64_t magnitude = magnitude_of(value);
+    if (width == 4 && magnitude < kFourColumnLimit) {
+        // The common `I4`, copied from the table.
+        std::size_t digits = short_digit_count(magnitude);
+        if (value < 0 && digits == 4) return asterisks(field, width);
+        std::memcpy(field, kRightJustified[magnitude].text, 4);
+        if (value < 0) field[3 - digits] = '-';
+        return;
+    }
     if (digit_count(magnitude) + (value < 0 ? 1 : 0) > width) return asterisks(field, width);
     char* first = digits_backwards(magnitude, field + width);
     if (value < 0) first[-1] = '-';
