@@ -208,10 +208,13 @@ Decimal sample_decimal(std::uint64_t item, std::mt19937_64& rng, bool& plain) {
             float high = std::nextafter(low, std::numeric_limits<float>::infinity());
             Decimal decimal = exact_decimal((static_cast<double>(low) + high) / 2);
             decimal.negative = rng() % 2 == 0;
-            switch (rng() % 3) {
+            switch (rng() % 4) {
                 case 0: break;
                 case 1: decimal.digits += random_digits(rng, 1 + rng() % 8) + "1"; break;
-                default: decimal.digits.resize(1 + rng() % decimal.digits.size());
+                case 2: decimal.digits.resize(1 + rng() % decimal.digits.size()); break;
+                default:  // hundreds of zeros, then perhaps the digit that breaks the tie
+                    decimal.digits.append(100 + rng() % 1000, '0');
+                    if (rng() % 2 == 0) decimal.digits += "1";
             }
             return decimal;
         }
