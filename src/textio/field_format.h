@@ -17,6 +17,9 @@ struct LayoutStep {
     std::uint16_t width = 0;    // field width, or the column count of a skip
     std::uint8_t decimals = 0;  // digits after the decimal point of a real field
     std::string_view text;      // the characters of a text
+    // Columns skipped just before a field or a text: skips are folded into the element
+    // they move, so the walk visits only what it places.
+    std::uint16_t skip_before = 0;
 };
 
 inline constexpr std::size_t kMaxLayoutSteps = 48;
@@ -133,6 +136,35 @@ struct Parser {
     }
 };
 
+// Folds each run of skips into the field or text after it. Skips before a record break or
+// the end of the layout move nothing and go; skips just before the reversion point stay a
+// step of their own, since the walk that goes on at the reversion point starts a record.
+constexpr FieldFormat fold_skips(const FieldFormat& unfolded) {
+    FieldFormat folded{};
+    folded.record_width_bound = unfolded.record_width_bound;
+    std::uint16_t pending = 0;
+    for (std::size_t i = 0; i < unfolded.size; ++i) {
+        if (i == unfolded.reversion) {
+            if (pending != 0) {
+                LayoutStep skip{};
+                skip.width = pending;
+                folded.steps[folded.size++] = skip;
+            }
+            pending = 0;
+            folded.reversion = folded.size;
+        }
+        LayoutStep step = unfolded.steps[i];
+        if (step.op == LayoutOp::skip) {
+            pending = static_cast<std::uint16_t>(pending + step.width);
+            continue;
+        }
+        step.skip_before = step.op == LayoutOp::record_break ? 0 : pending;
+        pending = 0;
+        folded.steps[folded.size++] = step;
+    }
+    return folded;
+}
+
 }  // namespace layout_detail
 
 // Parses a layout notation; used only for the constant layouts of the program.
@@ -142,7 +174,7 @@ consteval FieldFormat layout(std::string_view notation) {
     }
     layout_detail::Parser parser{notation};
     parser.list(false);
-    return parser.result;
+    return layout_detail::fold_skips(parser.result);
 }
 
 }  // namespace korvalen

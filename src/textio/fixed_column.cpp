@@ -134,7 +134,7 @@ void write_fixed(RecordWriter& out, const FieldFormat& format,
         switch (step.op) {
             case LayoutOp::skip: pending_skip += step.width; break;
             case LayoutOp::text:
-                record.next += pending_skip;
+                record.next += pending_skip + step.skip_before;
                 pending_skip = 0;
                 std::memcpy(record.next, step.text.data(), step.text.size());
                 record.next += step.text.size();
@@ -149,7 +149,7 @@ void write_fixed(RecordWriter& out, const FieldFormat& format,
                     record.end();
                     return;
                 }
-                record.next += pending_skip;
+                record.next += pending_skip + step.skip_before;
                 pending_skip = 0;
                 place_value(record.next, step, *next++);
                 record.next += step.width;
@@ -187,7 +187,7 @@ void read_fixed(RecordReader& in, const FieldFormat& format,
             case LayoutOp::text: break;  // no layout used for reading holds a text
             default:
                 if (next == targets.end()) return;
-                position += pending_skip;
+                position += pending_skip + step.skip_before;
                 pending_skip = 0;
                 read_field(in, step, record, position, *next++);
                 position += step.width;
