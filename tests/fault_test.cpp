@@ -1,0 +1,262 @@
+// Runs on bad input and failing files: whatever comes in, the run ends in one of its defined
+// ways (exit status 0 with its message, or 4, 8 or 12 with a diagnostic that names the file,
+// the record and the field), and the list and output files keep exactly the records
+// written before the end.
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_harness.h"
+#include "surf_fixture.h"
+
+namespace korvalen::testing {
+namespace {
+
+const Stamp kFirstPeriod{2013, 1, 1, 0, 2013, 1, 2, 0};
+const Stamp kSecondPeriod{2013, 1, 2, 0, 2013, 1, 3, 0};
+
+// A valid input with one station (ID 72530) and no data block yet.
+SurfInput one_station_input(std::string data = {}) {
+    SurfInput input;
+    input.label = "fault test";
+    input.period = {2013, 1, 1, 0, 2013, 1, 3, 0};
+    input.station_ids = {72530};
+    input.data = std::move(data);
+    return input;
+}
+
+// Writes in1.dat and a control file that names it and `output`, then runs.
+RunResult run_with_output(const ScratchDir& dir, const SurfInput& input, const std::string& output) {
+    dir.write("in1.dat", surf_file(input));
+    dir.write("korvalen.inp", control_file({"in1.dat"}, output));
+    return dir.run();
+}
+
+bool mentions(const RunResult& result, const std::string& text) {
+    return result.standard_error.find(text) != std::string::npos;
+}
+
+// The program's records of a successful merge of one input, in the list file.
+Records merged_list(const SurfInput& input, const Stamp& last) {
+    return list_opening({"in1.dat"}) + header_echo(combined_header({input})) + end_report(last);
+}
+
+TEST(FailingFiles, OutputOnAFullDeviceKeepsTheListRecordsWrittenBeforeIt) {
+    ScratchDir dir;
+    RunResult result = run_with_output(dir, one_station_input(), "/dev/full");
+    EXPECT_EQ(result.exit_status, 12);
+    EXPECT_TRUE(mentions(result, "\"/dev/full\"")) << result.standard_error;
+    EXPECT_TRUE(mentions(result, "record 1")) << result.standard_error;
+    // The output's first record fails, so nothing of the header echo that follows it.
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}, "/dev/full")));
+    EXPECT_EQ(result.standard_output, "");
+}
+
+TEST(FailingFiles, OutputNamingADirectoryFailsAtItsFirstWrite) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "outdir");
+    RunResult result = run_with_output(dir, one_station_input(), "outdir");
+    EXPECT_EQ(result.exit_status, 8);
+    EXPECT_TRUE(mentions(result, "\"outdir\"")) << result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}, "outdir")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "outdir"));
+}
+
+TEST(FailingFiles, OutputNamingADirectoryIsNeverWrittenWhenTheFileTypeCheckStopsTheRun) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "outdir");
+    SurfInput input = one_station_input();
+    input.file_type = "SURF.DOT";
+    RunResult result = run_with_output(dir, input, "outdir");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"),
+                              list_opening({"in1.dat"}, "outdir") +
+                                  Records{"", "", " Error - Input file is not a SURF.DAT file",
+                                          " Input file #  1   filename: " + pad("in1.dat", 132),
+                                          " File type: SURF.DOT         (read from record #1 of file)"}));
+}
+
+TEST(FailingFiles, InputNamingADirectoryFailsAtItsFirstRead) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "in1.dat");
+    dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
+    RunResult result = dir.run();
+    EXPECT_EQ(result.exit_status, 8);
+    EXPECT_TRUE(mentions(result, "input file 1 \"in1.dat\"")) << result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"})));
+    EXPECT_EQ(dir.read("out.dat"), "");  // created at its opening, never written
+}
+
+// Bad bytes inside an input: each ends the run in its defined way, with a diagnostic that
+// says where, and the output holding what was written before.
+struct BadInputCase {
+    const char* reason;
+    std::string file;  // in1.dat
+    int exit_status;
+    std::vector<std::string> diagnostic;  // parts the diagnostic must show
+    Records list_after_opening;
+    Records output;
+};
+
+Records first(const Records& records, std::size_t count) {
+    return Records(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+std::vector<BadInputCase> bad_input_cases() {
+    static constexpr char kJunk[] = "\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\r\n\xff\xfe\0\n\x01\x02";
+    const std::string junk(kJunk, sizeof kJunk - 1);
+    static constexpr char kBinaryLine[] = "\0\x01 binary\xff\r\n";
+    const std::string binary_line(kBinaryLine, sizeof kBinaryLine - 1);
+    const SurfInput input = one_station_input();
+    const std::string valid_header = surf_file(input);
+    std::string nul_in_period = valid_header;
+    nul_in_period[nul_in_period.find("  2013   1   1") + 3] = '\0';
+    std::string cr_only = valid_header;
+    for (std::size_t at = cr_only.find("\r\n"); at != std::string::npos; at = cr_only.find("\r\n", at)) {
+        cr_only.erase(at + 1, 1);
+    }
+    // The combined header: dataset, comment count and the two added comments, projection,
+    // time zone, period, station ID; its echo has a blank record and a heading before it.
+    const Records header = combined_header({input});
+    const Records echo = header_echo(header);
+    return {
+        {"binary junk with NUL bytes is no SURF.DAT file: the file type check stops the run", junk, 0, {},
+         {"", "", " Error - Input file is not a SURF.DAT file",
+          " Input file #  1   filename: " + pad("in1.dat", 132),
+          " File type: " + junk.substr(0, 16) + " (read from record #1 of file)"},
+         {}},
+        {"binary bytes in a data block are no value", valid_header + binary_line,
+         4, {"input file 1 \"in1.dat\"", "record 7", "column 1"}, echo, header},
+        {"a NUL in the period record's begin year", nul_in_period, 4,
+         {"input file 1 \"in1.dat\"", "record 5", "columns 1-6"}, first(echo, 8), first(header, 6)},
+        {"lines ended by a lone CR make the whole file one record, so the header ends early", cr_only, 12,
+         {"input file 1 \"in1.dat\"", "record 1"}, first(echo, 3), first(header, 1)},
+    };
+}
+
+TEST(BadInput, EachEndsInItsDefinedWayAndKeepsTheRecordsWrittenBefore) {
+    for (const BadInputCase& c : bad_input_cases()) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        dir.write("in1.dat", c.file);
+        dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        for (const std::string& part : c.diagnostic) EXPECT_TRUE(mentions(result, part)) << result.standard_error;
+        if (c.diagnostic.empty()) {
+            EXPECT_EQ(result.standard_error, "");
+        }
+        EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}) + c.list_after_opening));
+        EXPECT_TRUE(holds_records(dir.read("out.dat"), c.output));
+    }
+}
+
+// The largest resident size of any program run so far by this test process, in bytes. Under
+// the sanitizers their own memory is no measure of the program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
+long long peak_child_bytes() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+TEST(HugeInput, DataBlockRecordOf200MegabytesIsReadWithBoundedMemory) {
+    constexpr std::size_t kGap = 200u * 1024 * 1024;
+    ScratchDir dir;
+    std::string data = "2013 1 1 0";
+    data.append(kGap, ' ');
+    data += "2013 1 2 0 1.5 2.5 3 4 5.5 6 7.5 8\r\n2013 1 2 0 2013 1 3 0 1 2 3 4 5 6 7 8\r\n";
+    const SurfInput input = one_station_input(std::move(data));
+    RunResult result = run_with_output(dir, input, "out.dat");
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("out.dat"),
+                              combined_header({input}) +
+                                  block_records({{kFirstPeriod, {{1.5F, 2.5F, 3, 4, 5.5F, 6, 7.5F, 8}}},
+                                                 {kSecondPeriod, {{1, 2, 3, 4, 5, 6, 7, 8}}}})));
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), merged_list(input, kSecondPeriod)));
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak_child_bytes(), 3 * static_cast<long long>(kGap) + (64LL << 20));
+    }
+}
+
+// One station's values in a data block, each line a case: a value text of a million
+// characters, and repeat counts at the limits of their 32-bit range.
+struct StationLineCase {
+    const char* reason;
+    std::string line;
+    int exit_status;
+    std::vector<std::string> diagnostic;  // parts the diagnostic must show
+    StationRow row;                       // the station record written, when status 0
+};
+
+std::vector<StationLineCase> station_line_cases() {
+    const std::string million_digit_real = "0." + std::string(999'998, '3');
+    const std::string million_digit_seven = std::string(999'999, '0') + "7";
+    const std::string million_digit_integer = "1" + std::string(999'999, '0');
+    return {
+        {"a real of a million digits", million_digit_real + " 2.5 3 4 5.5 6 7.5 8", 0, {},
+         {1.0F / 3.0F, 2.5F, 3, 4, 5.5F, 6, 7.5F, 8}},
+        {"an integer of a million digits, all but the last leading zeros",
+         "1.5 2.5 " + million_digit_seven + " 4 5.5 6 7.5 8", 0, {}, {1.5F, 2.5F, 7, 4, 5.5F, 6, 7.5F, 8}},
+        {"an integer of a million digits is out of range", "1.5 2.5 " + million_digit_integer + " 4 5.5 6 7.5 8", 8,
+         {"input file 1 \"in1.dat\"", "record 8", "column 9", "1000000 characters"}, {}},
+        {"the largest repeat count", "2147483647*1", 0, {}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"the largest repeat count is taken; its value 1.0 then meets the integer third value",
+         "2147483647*1.0", 4, {"record 8", "\"1.0\""}, {}},
+        {"a repeat count one beyond the 32-bit range", "2147483648*1.0", 8, {"record 8", "2147483648"}, {}},
+        {"a repeat count of 0", "1.5 0*1", 8, {"record 8", "column 5", "\"0\""}, {}},
+    };
+}
+
+TEST(HugeInput, StationValueTextsAndRepeatCountsAtTheirLimits) {
+    for (const StationLineCase& c : station_line_cases()) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        const SurfInput input = one_station_input("2013 1 1 0 2013 1 2 0\r\n" + c.line + "\r\n");
+        RunResult result = run_with_output(dir, input, "out.dat");
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        for (const std::string& part : c.diagnostic) EXPECT_TRUE(mentions(result, part)) << result.standard_error;
+        Records output = combined_header({input});
+        Records list = list_opening({"in1.dat"}) + header_echo(output);
+        if (c.exit_status == 0) {
+            output = output + block_records({{kFirstPeriod, {c.row}}});
+            list = merged_list(input, kFirstPeriod);
+        }
+        EXPECT_TRUE(holds_records(dir.read("out.dat"), output));
+        EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list));
+    }
+}
+
+// A lone carriage return ends a record, and the rest of its line up to a line feed belongs
+// to no record: a control file with carriage returns alone is one record, and the count
+// record is missing.
+TEST(MistypedControlFile, CarriageReturnsAloneMakeOneRecordAndTheCountIsMissing) {
+    ScratchDir dir;
+    SurfInput input = one_station_input();
+    dir.write("in1.dat", surf_file(input));
+    std::string control = control_file({"in1.dat"}, "out.dat");
+    for (std::size_t at = control.find("\r\n"); at != std::string::npos; at = control.find("\r\n", at)) {
+        control.erase(at + 1, 1);
+    }
+    dir.write("korvalen.inp", control);
+    RunResult result = dir.run();
+    EXPECT_EQ(result.exit_status, 12);
+    EXPECT_TRUE(mentions(result, "korvalen.inp")) << result.standard_error;
+    EXPECT_TRUE(mentions(result, "record 1")) << result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), first(list_opening({"in1.dat"}), 2)));
+    EXPECT_FALSE(dir.exists("out.dat"));
+}
+
+}  // namespace
+}  // namespace korvalen::testing
