@@ -3,6 +3,7 @@
 #include <span>
 
 #include "textio/fixed_column.h"
+#include "textio/fixed_record.h"
 
 namespace korvalen {
 
@@ -109,9 +110,9 @@ void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp) {
 void write_station_records(RecordWriter& out, const StationTables& tables, int station_count) {
     for (int s = 0; s < station_count; ++s) {
         std::size_t i = static_cast<std::size_t>(s);
-        write_fixed(out, kStationRecord,
-                    {tables.value1[i], tables.value2[i], tables.value3[i], tables.value4[i],
-                     tables.value5[i], tables.value6[i], tables.value7[i], tables.value8[i]});
+        write_fixed<kStationRecord>(out, tables.value1[i], tables.value2[i], tables.value3[i],
+                                    tables.value4[i], tables.value5[i], tables.value6[i],
+                                    tables.value7[i], tables.value8[i]);
     }
 }
 
