@@ -3,8 +3,13 @@
 // the record and the field), and the list and output files keep exactly the records
 // written before the end.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "run_harness.h"
+#include "run_records.h"
 #include "surf_fixture.h"
 
 namespace korvalen::testing {
@@ -51,10 +57,64 @@ TEST(FailingFiles, OutputOnAFullDeviceKeepsTheListRecordsWrittenBeforeIt) {
     RunResult result = run_with_output(dir, one_station_input(), "/dev/full");
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "\"/dev/full\"")) << result.standard_error;
-    EXPECT_TRUE(mentions(result, "record 1")) << result.standard_error;
+    EXPECT_TRUE(mentions(result, "records from 1 on")) << result.standard_error;
     // The output's first record fails, so nothing of the header echo that follows it.
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}, "/dev/full")));
     EXPECT_EQ(result.standard_output, "");
+}
+
+// Runs the program in `dir` with every file it writes limited to `limit` bytes, like a
+// device that fills up: a write beyond the limit fails instead of ending the process.
+RunResult run_with_file_size_limit(const ScratchDir& dir, rlim_t limit) {
+    const std::string error_file = (dir.path() / ".stderr").string();
+    pid_t child = fork();
+    if (child == 0) {
+        int error = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int input = open("/dev/null", O_RDONLY);
+        if (error < 0 || input < 0 || dup2(error, 2) < 0 || dup2(input, 0) < 0) _exit(126);
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit file_size{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+        execl(KORVALEN_PROGRAM, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    RunResult result;
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.standard_error = dir.read(".stderr").value_or("");
+    return result;
+}
+
+TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) {
+    if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
+        GTEST_SKIP() << "needs the native program, to limit its file size";
+    }
+    constexpr rlim_t kLimit = 64 * 1024;
+    ScratchDir dir;
+    std::vector<DataBlock> blocks;
+    std::string data;
+    for (int period = 1; period <= 3000; ++period) {
+        Stamp stamp{2013, period, 1, 0, 2013, period, 2, 0};
+        blocks.push_back(sample_block(1, 1, period, stamp));
+        data += block_text(blocks.back());
+    }
+    const SurfInput input = one_station_input(data);
+    dir.write("in1.dat", surf_file(input));
+    dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
+    RunResult result = run_with_file_size_limit(dir, kLimit);
+
+    EXPECT_EQ(result.exit_status, 12);
+    // The header went out while its echo was written; the data blocks after it were held
+    // until the end-of-run report, whose first record is where the write failed.
+    const Records header = combined_header({input});
+    EXPECT_TRUE(mentions(result, "output file \"out.dat\"")) << result.standard_error;
+    EXPECT_TRUE(mentions(result, "records from " + std::to_string(header.size() + 1) + " on"))
+        << result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}) + header_echo(header)));
+    const std::string whole_output = crlf_text(header + block_records(blocks));
+    EXPECT_EQ(dir.read("out.dat"), whole_output.substr(0, kLimit));
 }
 
 TEST(FailingFiles, OutputNamingADirectoryFailsAtItsFirstWrite) {

@@ -84,15 +84,18 @@ void RecordWriter::send(const char* data, std::size_t size) {
     }
     if (std::optional<std::string> error = platform::write_all(handle_, data, size)) {
         failed_ = true;
+        // The held records go out together: the records before the first of them are whole
+        // in the file, and the write may have stopped anywhere after.
         throw RunFailure(FailureKind::file_system_error,
-                         "cannot write " + label_ + " at record " +
-                             std::to_string(records_written_) + ": " + *error);
+                         "cannot write " + label_ + " (records from " + std::to_string(records_sent_ + 1) +
+                             " on are missing or cut short): " + *error);
     }
 }
 
 void RecordWriter::flush() {
     if (failed_ || used_ == 0) return;
     send(buffer_.get(), std::exchange(used_, 0));
+    records_sent_ = records_written_;
 }
 
 void RecordWriter::close() {

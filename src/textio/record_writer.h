@@ -70,6 +70,7 @@ private:
     bool in_use_ = false;
     bool failed_ = false;
     std::int64_t records_written_ = 0;
+    std::int64_t records_sent_ = 0;  // the records that have reached the file
     std::string memory_;
 };
 
