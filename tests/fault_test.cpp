@@ -154,7 +154,8 @@ TEST(FailingFiles, InputNamingADirectoryFailsAtItsFirstRead) {
 }
 
 // Bad bytes inside an input: each ends the run in its defined way, with a diagnostic that
-// says where, and the output holding what was written before.
+// says where and shows the failing text with its unprintable bytes spelled out, and the
+// output holding what was written before.
 struct BadInputCase {
     const char* reason;
     std::string file;  // in1.dat
@@ -192,9 +193,10 @@ std::vector<BadInputCase> bad_input_cases() {
           " File type: " + junk.substr(0, 16) + " (read from record #1 of file)"},
          {}},
         {"binary bytes in a data block are no value", valid_header + binary_line,
-         4, {"input file 1 \"in1.dat\"", "record 7", "column 1"}, echo, header},
+         4, {"input file 1 \"in1.dat\"", "record 7", "column 1", "\"\\x00\\x01\""}, echo, header},
         {"a NUL in the period record's begin year", nul_in_period, 4,
-         {"input file 1 \"in1.dat\"", "record 5", "columns 1-6"}, first(echo, 8), first(header, 6)},
+         {"input file 1 \"in1.dat\"", "record 5", "columns 1-6", "\"  2\\x0013\""}, first(echo, 8),
+         first(header, 6)},
         {"lines ended by a lone CR make the whole file one record, so the header ends early", cr_only, 12,
          {"input file 1 \"in1.dat\"", "record 1"}, first(echo, 3), first(header, 1)},
     };
@@ -209,6 +211,7 @@ TEST(BadInput, EachEndsInItsDefinedWayAndKeepsTheRecordsWrittenBefore) {
         RunResult result = dir.run();
         EXPECT_EQ(result.exit_status, c.exit_status);
         for (const std::string& part : c.diagnostic) EXPECT_TRUE(mentions(result, part)) << result.standard_error;
+        EXPECT_EQ(result.standard_error.find('\0'), std::string::npos) << "bytes of the input are shown as read";
         if (c.diagnostic.empty()) {
             EXPECT_EQ(result.standard_error, "");
         }

@@ -5,6 +5,7 @@
 
 #include "driver/run_failure.h"
 #include "textio/number_format.h"
+#include "textio/shown_text.h"
 
 namespace korvalen {
 
@@ -101,11 +102,11 @@ void read_field(const RecordReader& in, const LayoutStep& step, std::string_view
         case IntegerFieldResult::invalid_character:
             throw RunFailure(FailureKind::invalid_character,
                              field_place(in, start + 1, step.width) +
-                                 ": invalid character in integer field \"" + std::string(text) + "\"");
+                                 ": invalid character in integer field " + shown_text(text));
         case IntegerFieldResult::out_of_range:
             throw RunFailure(FailureKind::value_out_of_range,
-                             field_place(in, start + 1, step.width) + ": integer field \"" +
-                                 std::string(text) + "\" is outside the 32-bit range");
+                             field_place(in, start + 1, step.width) + ": integer field " + shown_text(text) +
+                                 " is outside the 32-bit range");
     }
 }
 

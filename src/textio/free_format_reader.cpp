@@ -3,6 +3,7 @@
 #include "driver/run_failure.h"
 #include "textio/free_format.h"
 #include "textio/common_values.h"
+#include "textio/shown_text.h"
 #include "textio/value_text.h"
 
 namespace korvalen {
@@ -10,14 +11,6 @@ namespace korvalen {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string shown(std::string_view text) {
-    constexpr std::size_t kShownLength = 40;
-    std::string quoted(1, '"');
-    quoted.append(text.substr(0, kShownLength));
-    if (text.size() <= kShownLength) return quoted.append(1, '"');
-    return quoted.append("...\" (").append(std::to_string(text.size())).append(" characters)");
-}
 
 // Where a read is, for diagnostics and for fetching records.
 struct Scan {
@@ -55,11 +48,11 @@ void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTa
     }
     if (result == ValueTextResult::ok) return;
     char first = text.front();
-    if (first == '(') scan.fail(8, at, "value " + shown(text) + " is not a number");
+    if (first == '(') scan.fail(8, at, "value " + shown_text(text) + " is not a number");
     if (result == ValueTextResult::out_of_range) {
-        scan.fail(8, at, "value " + shown(text) + " is outside the range of " + kind_name(target.kind));
+        scan.fail(8, at, "value " + shown_text(text) + " is outside the range of " + kind_name(target.kind));
     }
-    scan.fail(4, at, "value " + shown(text) + " is not " + kind_name(target.kind));
+    scan.fail(4, at, "value " + shown_text(text) + " is not " + kind_name(target.kind));
 }
 
 void store_repeated(const Scan& scan, PendingRepeat& repeat, const FreeTarget& target,
@@ -81,11 +74,11 @@ std::uint64_t repeat_count(const Scan& scan, std::string_view count_text, std::s
     switch (parse_integer_text(count_text, count)) {
         case ValueTextResult::ok: break;
         case ValueTextResult::out_of_range:
-            scan.fail(8, at, "repeat count " + shown(count_text) + " is outside the 32-bit range");
+            scan.fail(8, at, "repeat count " + shown_text(count_text) + " is outside the 32-bit range");
         case ValueTextResult::invalid_character:
-            scan.fail(4, at, "repeat count " + shown(count_text) + " is not an integer");
+            scan.fail(4, at, "repeat count " + shown_text(count_text) + " is not an integer");
     }
-    if (count < 1) scan.fail(8, at, "repeat count " + shown(count_text) + " is below 1");
+    if (count < 1) scan.fail(8, at, "repeat count " + shown_text(count_text) + " is below 1");
     return static_cast<std::uint64_t>(count);
 }
 
