@@ -1,6 +1,5 @@
 #include "driver/platform_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +14,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <io.h>
 
