@@ -7,9 +7,10 @@
 // inputs (in1.dat, in2.dat, and in1.dat again), and out.dat as the output, which may exist
 // with earlier content; the rest of the input is split into in1.dat and in2.dat.
 //
-// After every run: the exit status is 0, 4, 8 or 12; the list file begins with the banner;
-// the list file and the output each hold whole records, and the output either is as it was
-// or begins with a dataset record; no file is left open.
+// After every run: the exit status is 0, 4, 8 or 12; the list file begins with the banner
+// and holds nothing of an earlier list file; the list file and the output each hold whole
+// records, and the output either is as it was or begins with a dataset record; no file is
+// left open.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +37,8 @@ constexpr std::string_view kSeparator = "\n@@\n";
 constexpr std::string_view kBanner =
     " KORVALEN:     Version: 1.0             \r\n               Level: 130510          \r\n";
 constexpr std::string_view kEarlierOutput = "earlier content\r\n";
+// A record of an earlier list file; no whole record the program writes reads like it.
+constexpr std::string_view kEarlierListRecord = "earlier list\r\n";
 
 // The directory the fuzzer was started in, where it keeps its corpus and findings, and the
 // scratch directory where each run happens.
@@ -96,12 +99,14 @@ std::string control_record(std::string_view value, bool crlf) {
 }
 
 // The control file of a built run, from the bits of `choice` (its two low bits not both 0):
-// the input count, the line ends, leading blanks before the names, an earlier output file.
-std::string built_control_file(std::uint8_t choice, bool& earlier_output) {
+// the input count, the line ends, leading blanks before the names, an earlier output file
+// and an earlier, long list file.
+std::string built_control_file(std::uint8_t choice, bool& earlier_output, bool& earlier_list) {
     const int inputs = choice & 3;
     const bool crlf = (choice & 4) != 0;
     const std::string lead = (choice & 8) != 0 ? "  " : "";
     earlier_output = (choice & 16) != 0;
+    earlier_list = (choice & 32) != 0;
     std::string control = control_record("built run", crlf);
     control += control_record(std::to_string(inputs), crlf);
     const char* names[] = {"in1.dat", "in2.dat", "in1.dat"};
@@ -132,9 +137,10 @@ int run_in_scratch_directory(const std::uint8_t* data, std::size_t size) {
 
     empty_scratch_directory();
     bool earlier_output = false;
+    bool earlier_list = false;
     std::vector<std::string_view> inputs;
     if (built) {
-        write_file("korvalen.inp", built_control_file(choice, earlier_output));
+        write_file("korvalen.inp", built_control_file(choice, earlier_output, earlier_list));
         inputs = split(rest, 2);
     } else {
         std::vector<std::string_view> parts = split(rest, 3);
@@ -145,6 +151,11 @@ int run_in_scratch_directory(const std::uint8_t* data, std::size_t size) {
     write_file("in1.dat", inputs[0]);
     write_file("in2.dat", inputs[1]);
     if (earlier_output) write_file("out.dat", kEarlierOutput);
+    if (earlier_list) {
+        std::string list;
+        for (int i = 0; i < 200; ++i) list += kEarlierListRecord;
+        write_file("korvalen.lst", list);
+    }
 
     const int free_descriptor = lowest_free_descriptor();
     std::cin.clear();
@@ -155,6 +166,7 @@ int run_in_scratch_directory(const std::uint8_t* data, std::size_t size) {
     const std::string list = read_file("korvalen.lst");
     FUZZ_CHECK(list.compare(0, kBanner.size(), kBanner) == 0);
     FUZZ_CHECK(whole_records(list));
+    FUZZ_CHECK(list.find("\n" + std::string(kEarlierListRecord)) == std::string::npos);
     if (built) {
         const std::string output = read_file("out.dat");
         FUZZ_CHECK(whole_records(output));
