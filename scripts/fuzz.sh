@@ -15,6 +15,7 @@ cmake --build build-fuzz -j "$(nproc)"
 ctest --test-dir build-fuzz --output-on-failure
 for target in fixed_column free_format whole_run; do
   work="$PWD/build-fuzz/work/$target"
+  rm -rf "$work/findings"
   mkdir -p "$work/corpus" "$work/findings"
   cp fuzz/corpus/"$target"/* "$work/corpus/"
   echo "== fuzzing $target for $seconds s"
@@ -25,5 +26,10 @@ for target in fixed_column free_format whole_run; do
     echo "fuzzing $target found a fault; the input is in $work/findings" >&2
     exit 1
   fi
-  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$work/log"
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$work/log" || true
+  # With -fork and -ignore_crashes the fuzzer carries on past a finding and ends well.
+  if compgen -G "$work/findings/*" >/dev/null; then
+    echo "fuzzing $target found a fault; the input is in $work/findings" >&2
+    exit 1
+  fi
 done
