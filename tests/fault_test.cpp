@@ -165,6 +165,14 @@ struct BadInputCase {
     Records output;
 };
 
+// The text with every CR LF line end made a carriage return alone.
+std::string with_lone_carriage_returns(std::string text) {
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at + 1, 1);
+    }
+    return text;
+}
+
 Records first(const Records& records, std::size_t count) {
     return Records(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
 }
@@ -178,10 +186,7 @@ std::vector<BadInputCase> bad_input_cases() {
     const std::string valid_header = surf_file(input);
     std::string nul_in_period = valid_header;
     nul_in_period[nul_in_period.find("  2013   1   1") + 3] = '\0';
-    std::string cr_only = valid_header;
-    for (std::size_t at = cr_only.find("\r\n"); at != std::string::npos; at = cr_only.find("\r\n", at)) {
-        cr_only.erase(at + 1, 1);
-    }
+    const std::string cr_only = with_lone_carriage_returns(valid_header);
     // The combined header: dataset, comment count and the two added comments, projection,
     // time zone, period, station ID; its echo has a blank record and a heading before it.
     const Records header = combined_header({input});
@@ -302,23 +307,38 @@ TEST(HugeInput, StationValueTextsAndRepeatCountsAtTheirLimits) {
 }
 
 // A lone carriage return ends a record, and the rest of its line up to a line feed belongs
-// to no record: a control file with carriage returns alone is one record, and the count
-// record is missing.
-TEST(MistypedControlFile, CarriageReturnsAloneMakeOneRecordAndTheCountIsMissing) {
-    ScratchDir dir;
-    SurfInput input = one_station_input();
-    dir.write("in1.dat", surf_file(input));
-    std::string control = control_file({"in1.dat"}, "out.dat");
-    for (std::size_t at = control.find("\r\n"); at != std::string::npos; at = control.find("\r\n", at)) {
-        control.erase(at + 1, 1);
+// to no record.
+struct ControlFileCase {
+    const char* reason;
+    std::string control;
+    int exit_status;
+    std::vector<std::string> diagnostic;  // parts the diagnostic must show
+};
+
+std::vector<ControlFileCase> control_file_cases() {
+    const std::string control = control_file({"in1.dat"}, "out.dat");
+    std::string count_after_cr = control;
+    count_after_cr.replace(count_after_cr.find("\r\n"), 2, "\r");
+    return {
+        {"with carriage returns alone the whole file is one record, and the count record is missing",
+         with_lone_carriage_returns(control), 12, {"korvalen.inp", "record 1"}},
+        {"a carriage return alone hides the count after it, which is then read from the first name",
+         count_after_cr, 4, {"korvalen.inp", "record 2", "columns 36-45", "\"in1.dat\""}},
+    };
+}
+
+TEST(MistypedControlFile, CarriageReturnsAloneEndRecordsAndHideTheRestOfTheirLine) {
+    for (const ControlFileCase& c : control_file_cases()) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        dir.write("in1.dat", surf_file(one_station_input()));
+        dir.write("korvalen.inp", c.control);
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        for (const std::string& part : c.diagnostic) EXPECT_TRUE(mentions(result, part)) << result.standard_error;
+        EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), first(list_opening({"in1.dat"}), 2)));  // the banner
+        EXPECT_FALSE(dir.exists("out.dat"));
     }
-    dir.write("korvalen.inp", control);
-    RunResult result = dir.run();
-    EXPECT_EQ(result.exit_status, 12);
-    EXPECT_TRUE(mentions(result, "korvalen.inp")) << result.standard_error;
-    EXPECT_TRUE(mentions(result, "record 1")) << result.standard_error;
-    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), first(list_opening({"in1.dat"}), 2)));
-    EXPECT_FALSE(dir.exists("out.dat"));
 }
 
 }  // namespace
