@@ -20,7 +20,7 @@ for target in fixed_column free_format whole_run; do
   cp fuzz/corpus/"$target"/* "$work/corpus/"
   echo "== fuzzing $target for $seconds s"
   if ! build-fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/findings/" "$@" \
+      -max_len=65536 -dict=fuzz/surf.dict -print_final_stats=1 -artifact_prefix="$work/findings/" "$@" \
       "$work/corpus" >"$work/log" 2>&1; then
     tail -n 60 "$work/log" >&2
     echo "fuzzing $target found a fault; the input is in $work/findings" >&2
