@@ -130,18 +130,20 @@ TEST(FixedColumnRead, ReversionTakesFurtherRecords) {
 TEST(FixedColumnRead, FailuresCarryTheirKind) {
     std::int32_t value = 0;
     struct Case {
+        const FieldFormat* format;
         std::string bytes;
         FailureKind kind;
     };
     const Case cases[] = {
-        {"12.5", FailureKind::invalid_character},
-        {"9999999999", FailureKind::value_out_of_range},
-        {"", FailureKind::early_end_of_file},
+        {&kI10, "12.5", FailureKind::invalid_character},
+        {&kI10, "9999999999", FailureKind::value_out_of_range},
+        {&kI11, "9999999999x", FailureKind::invalid_character},  // the letter, not the size, is reported
+        {&kI10, "", FailureKind::early_end_of_file},
     };
     for (const Case& c : cases) {
         RecordReader in = RecordReader::over_bytes(c.bytes);
         try {
-            read_fixed(in, kI10, {value});
+            read_fixed(in, *c.format, {value});
             ADD_FAILURE() << "\"" << c.bytes << "\" was read";
         } catch (const RunFailure& failure) {
             EXPECT_EQ(failure.kind(), c.kind) << "\"" << c.bytes << "\"";

@@ -50,19 +50,20 @@ enum class IntegerFieldResult { ok, invalid_character, out_of_range };
 IntegerFieldResult parse_integer_field(std::string_view text, std::int32_t& value) {
     bool negative = false;
     bool significant = false;
+    bool too_large = false;  // the scan goes on: an invalid character further on is the failure
     std::uint64_t magnitude = 0;
     for (char c : text) {
         if (c == ' ') continue;
         if (c >= '0' && c <= '9') {
             significant = significant || c != '0';
-            magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-            if (magnitude > 2147483648ULL) return IntegerFieldResult::out_of_range;
+            if (!too_large) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+            too_large = too_large || magnitude > 2147483648ULL;
             continue;
         }
         if (significant || (c != '+' && c != '-')) return IntegerFieldResult::invalid_character;
         negative = negative || c == '-';
     }
-    if (!negative && magnitude == 2147483648ULL) return IntegerFieldResult::out_of_range;
+    if (too_large || (!negative && magnitude == 2147483648ULL)) return IntegerFieldResult::out_of_range;
     value = negative ? static_cast<std::int32_t>(0 - magnitude) : static_cast<std::int32_t>(magnitude);
     return IntegerFieldResult::ok;
 }
