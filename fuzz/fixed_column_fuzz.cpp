@@ -14,6 +14,7 @@
 
 #include "driver/run_failure.h"
 #include "fuzz_check.h"
+#include "record_split.h"
 #include "textio/fixed_column.h"
 
 namespace korvalen {
@@ -24,19 +25,6 @@ struct Field {
     std::size_t width;
     bool integer;
 };
-
-// The records as a reader must split them: a record ends at a carriage return or a line
-// feed, and the rest of the line through its line feed belongs to no record.
-std::vector<std::string_view> split_records(std::string_view bytes) {
-    std::vector<std::string_view> records;
-    while (!bytes.empty()) {
-        std::size_t line_feed = bytes.find('\n');
-        std::string_view line = bytes.substr(0, line_feed);
-        records.push_back(line.substr(0, line.find('\r')));
-        bytes = line_feed == std::string_view::npos ? std::string_view{} : bytes.substr(line_feed + 1);
-    }
-    return records;
-}
 
 std::string columns(std::string_view record, const Field& field) {
     std::string text(field.width, ' ');

@@ -15,6 +15,7 @@
 #include "driver/run_failure.h"
 #include "free_format_model.h"
 #include "fuzz_check.h"
+#include "record_split.h"
 #include "textio/free_format.h"
 
 namespace korvalen {
@@ -34,19 +35,6 @@ bool is_integer(std::size_t i, unsigned mode, std::uint8_t pattern) {
         case 2: return false;
         default: return (pattern >> (i % 8)) & 1;
     }
-}
-
-// The records as the reader splits them: a record ends at a carriage return or a line
-// feed, and the rest of the line through its line feed belongs to no record.
-std::vector<std::string_view> split_records(std::string_view bytes) {
-    std::vector<std::string_view> records;
-    while (!bytes.empty()) {
-        std::size_t line_feed = bytes.find('\n');
-        std::string_view line = bytes.substr(0, line_feed);
-        records.push_back(line.substr(0, line.find('\r')));
-        bytes = line_feed == std::string_view::npos ? std::string_view{} : bytes.substr(line_feed + 1);
-    }
-    return records;
 }
 
 // One read by the program's reader, told as the model tells it.
