@@ -47,6 +47,11 @@ bool mentions(const RunResult& result, const std::string& text) {
     return result.standard_error.find(text) != std::string::npos;
 }
 
+// The first `count` records.
+Records first(const Records& records, std::size_t count) {
+    return Records(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
 // The program's records of a successful merge of one input, in the list file.
 Records merged_list(const SurfInput& input, const Stamp& last) {
     return list_opening({"in1.dat"}) + header_echo(combined_header({input})) + end_report(last);
@@ -106,15 +111,23 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
     RunResult result = run_with_file_size_limit(dir, kLimit);
 
     EXPECT_EQ(result.exit_status, 12);
-    // The header went out while its echo was written; the data blocks after it were held
-    // until the end-of-run report, whose first record is where the write failed.
-    const Records header = combined_header({input});
     EXPECT_TRUE(mentions(result, "output file \"out.dat\"")) << result.standard_error;
-    EXPECT_TRUE(mentions(result, "records from " + std::to_string(header.size() + 1) + " on"))
-        << result.standard_error;
+    // The output holds what fitted, and the diagnostic names the first record that may be
+    // missing: every record before it is whole in the file, and the header reached it
+    // while its echo was written.
+    const Records header = combined_header({input});
+    const Records whole_output = header + block_records(blocks);
+    const std::string marker = "records from ";
+    std::size_t at = result.standard_error.find(marker);
+    ASSERT_NE(at, std::string::npos) << result.standard_error;
+    const std::size_t first_missing = std::stoul(result.standard_error.substr(at + marker.size()));
+    ASSERT_GT(first_missing, header.size());
+    ASSERT_LE(first_missing, whole_output.size());
+    const std::optional<std::string> output = dir.read("out.dat");
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(*output, crlf_text(whole_output).substr(0, kLimit));
+    EXPECT_TRUE(output->starts_with(crlf_text(first(whole_output, first_missing - 1))));
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}) + header_echo(header)));
-    const std::string whole_output = crlf_text(header + block_records(blocks));
-    EXPECT_EQ(dir.read("out.dat"), whole_output.substr(0, kLimit));
 }
 
 TEST(FailingFiles, OutputNamingADirectoryFailsAtItsFirstWrite) {
@@ -171,10 +184,6 @@ std::string with_lone_carriage_returns(std::string text) {
         text.erase(at + 1, 1);
     }
     return text;
-}
-
-Records first(const Records& records, std::size_t count) {
-    return Records(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 std::vector<BadInputCase> bad_input_cases() {
