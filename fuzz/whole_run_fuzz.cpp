@@ -178,6 +178,11 @@ int run_in_scratch_directory(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+void remove_scratch_directory() {
+    std::error_code ignored;
+    fs::remove_all(scratch_directory, ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -185,6 +190,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char scratch[] = "/tmp/korvalen-fuzz-XXXXXX";
     FUZZ_CHECK(::mkdtemp(scratch) != nullptr);
     scratch_directory = scratch;
+    std::atexit(remove_scratch_directory);  // a finding's scratch directory stays, for a look
     start_directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     FUZZ_CHECK(start_directory >= 0);
     FUZZ_CHECK(std::freopen("/dev/null", "r", stdin) != nullptr);
