@@ -13,10 +13,16 @@
 namespace korvalen::testing {
 namespace {
 
+// Also checks that the character past each record is a carriage return or a line feed: the
+// free-format scans stop at it instead of testing for the record end.
 std::vector<std::string> all_records(RecordReader& in) {
     std::vector<std::string> records;
     std::string_view record;
-    while (in.next_record(record)) records.emplace_back(record);
+    while (in.next_record(record)) {
+        char past = record.data()[record.size()];
+        EXPECT_TRUE(past == '\r' || past == '\n') << "after record " << records.size() + 1;
+        records.emplace_back(record);
+    }
     return records;
 }
 

@@ -4,6 +4,7 @@
 // other spelling goes to the general rules (value_text.h), which give the same value for
 // every text taken here.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace korvalen {
@@ -18,33 +19,47 @@ inline constexpr float kExactPowersOfTen[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F
                                               1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
 inline constexpr std::uint64_t kExactFloatIntegers = std::uint64_t{1} << 24;
 
+// Appends the digits from `text` on to `digits` (which wraps past 19 of them, where the
+// callers give up anyway); returns the first character that is not a digit.
+inline const char* take_digits(const char* text, std::uint64_t& digits) {
+    for (;;) {
+        unsigned digit = static_cast<unsigned char>(*text) - unsigned{'0'};
+        if (digit > 9) return text;
+        digits = digits * 10 + digit;
+        ++text;
+    }
+}
+
 // Each scans from `text` to the first separator or `end` and returns where it stopped, or
-// nullptr when the text is spelled otherwise.
+// nullptr when the text is spelled otherwise. The character at `end` must be readable and
+// must be neither a digit, a sign nor a point (a record is followed by its carriage return
+// or line feed, a string by its terminating null): the scans stop at it without testing
+// for the end.
 inline const char* parse_common_integer(const char* text, const char* end, std::int32_t& value) {
     bool negative = false;
-    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
     const char* first_digit = text;
-    std::int32_t magnitude = 0;
+    std::uint64_t magnitude = 0;
+    text = take_digits(text, magnitude);
     // Nine digits cannot overflow; longer texts take the general path.
-    while (text != end && is_decimal_digit(*text) && text - first_digit < 9) {
-        magnitude = magnitude * 10 + (*text++ - '0');
-    }
-    if (text == first_digit || (text != end && !is_value_separator(*text))) return nullptr;
-    value = negative ? -magnitude : magnitude;
+    std::ptrdiff_t digit_count = text - first_digit;
+    if (digit_count == 0 || digit_count > 9 || (text != end && !is_value_separator(*text))) return nullptr;
+    std::int32_t exact = static_cast<std::int32_t>(magnitude);
+    value = negative ? -exact : exact;
     return text;
 }
 
 inline const char* parse_common_real(const char* text, const char* end, float& value) {
     bool negative = false;
-    if (text != end && (*text == '-' || *text == '+')) negative = *text++ == '-';
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
     const char* first = text;
     std::uint64_t digits = 0;
-    while (text != end && is_decimal_digit(*text)) digits = digits * 10 + static_cast<std::uint64_t>(*text++ - '0');
+    text = take_digits(text, digits);
     int whole_digits = static_cast<int>(text - first);
     int fraction_digits = 0;
-    if (text != end && *text == '.') {
+    if (*text == '.') {
         const char* fraction = ++text;
-        while (text != end && is_decimal_digit(*text)) digits = digits * 10 + static_cast<std::uint64_t>(*text++ - '0');
+        text = take_digits(text, digits);
         fraction_digits = static_cast<int>(text - fraction);
     }
     if (text != end && !is_value_separator(*text)) return nullptr;

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "driver/run_failure.h"
@@ -24,18 +25,6 @@ struct Scan {
     }
 };
 
-// A value text repeated over several targets, converted at most once for each kind.
-struct PendingRepeat {
-    std::uint64_t remaining = 0;
-    bool null = false;
-    std::string_view text;
-    std::size_t at = 0;
-    bool has_integer = false;
-    bool has_real = false;
-    std::int32_t integer = 0;
-    float real = 0.0F;
-};
-
 const char* kind_name(ValueKind kind) { return kind == ValueKind::integer ? "an integer" : "a real"; }
 
 void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTarget& target,
@@ -55,16 +44,20 @@ void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTa
     scan.fail(4, at, "value " + shown_text(text) + " is not " + kind_name(target.kind));
 }
 
-void store_repeated(const Scan& scan, PendingRepeat& repeat, const FreeTarget& target,
-                    std::string& scratch) {
-    if (target.kind == ValueKind::integer) {
-        if (!repeat.has_integer) store(scan, repeat.text, repeat.at, FreeTarget(repeat.integer), scratch);
-        repeat.has_integer = true;
-        *static_cast<std::int32_t*>(target.place) = repeat.integer;
-    } else {
-        if (!repeat.has_real) store(scan, repeat.text, repeat.at, FreeTarget(repeat.real), scratch);
-        repeat.has_real = true;
-        *static_cast<float*>(target.place) = repeat.real;
+// Stores one value text into every target of `targets`, converting it at most once for
+// each kind.
+void store_repeated(const Scan& scan, std::string_view text, std::size_t at,
+                    std::span<const FreeTarget> targets, std::string& scratch) {
+    std::optional<std::int32_t> integer;
+    std::optional<float> real;
+    for (const FreeTarget& target : targets) {
+        if (target.kind == ValueKind::integer) {
+            if (!integer) store(scan, text, at, FreeTarget(integer.emplace()), scratch);
+            *static_cast<std::int32_t*>(target.place) = *integer;
+        } else {
+            if (!real) store(scan, text, at, FreeTarget(real.emplace()), scratch);
+            *static_cast<float*>(target.place) = *real;
+        }
     }
 }
 
@@ -82,6 +75,37 @@ std::uint64_t repeat_count(const Scan& scan, std::string_view count_text, std::s
     return static_cast<std::uint64_t>(count);
 }
 
+// A value spelled otherwise than the common way, from `next` on: the general rules, with a
+// repeat count when the text holds a "*". Returns the number of targets it filled or left
+// null, from the first of `targets` on, or 0 when a slash after "r*" ends the read.
+std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* end,
+                               std::span<const FreeTarget> targets, std::string& scratch) {
+    const char* record = scan.record.data();
+    std::size_t start = static_cast<std::size_t>(next - record);
+    while (next != end && !is_value_separator(*next)) ++next;
+    std::string_view text(record + start, static_cast<std::size_t>(next - record) - start);
+    std::size_t star = text.find('*');
+    if (star == std::string_view::npos) {
+        store(scan, text, start, targets.front(), scratch);
+        return 1;
+    }
+    std::uint64_t count = repeat_count(scan, text.substr(0, star), start);
+    std::size_t taken = count < targets.size() ? static_cast<std::size_t>(count) : targets.size();
+    std::string_view repeated = text.substr(star + 1);
+    if (repeated.empty()) {
+        // "r*" before a blank, a tab, a comma or the record end: r null values. A slash
+        // there ends the read; a blank or tab is taken with the "*".
+        if (next != end && *next == '/') return 0;
+        if (next != end && is_blank(*next)) ++next;
+        return taken;
+    }
+    if (repeated.find('*') != std::string_view::npos) {
+        scan.fail(8, start + star + 1, "a repeat \"*\" has no count before it");
+    }
+    store_repeated(scan, repeated, start + star + 1, targets.first(taken), scratch);
+    return taken;
+}
+
 }  // namespace
 
 FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTarget> targets,
@@ -97,69 +121,45 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
     const char* next = scan.record.data();
     const char* end = next + scan.record.size();
     bool comma_flag = true;
-    PendingRepeat repeat;
 
-    for (const FreeTarget& target : targets) {
-        if (repeat.remaining > 0) {
-            --repeat.remaining;
-            if (!repeat.null) store_repeated(scan, repeat, target, scratch_);
+    const FreeTarget* target = targets.data();
+    const FreeTarget* const last = target + targets.size();
+    while (target != last) {
+        // The character past the record is neither a blank nor part of a value, so neither
+        // this scan nor those of the common spellings test for the end.
+        for (;;) {
+            while (*next == ' ') ++next;
+            if (*next != '\t') break;
+            ++next;
+        }
+        if (next == end) {
+            // A record end separates values like a blank.
+            if (!in.next_record(scan.record)) return end_of_file();
+            next = scan.record.data();
+            end = next + scan.record.size();
             continue;
         }
-        for (;;) {
-            while (next != end && is_blank(*next)) ++next;
-            if (next == end) {
-                // A record end separates values like a blank.
-                if (!in.next_record(scan.record)) return end_of_file();
-                next = scan.record.data();
-                end = next + scan.record.size();
-                continue;
-            }
-            if (*next == ',') {
-                ++next;
-                if (comma_flag) break;  // a null value: the target keeps its value
-                comma_flag = true;
-                continue;
-            }
-            if (*next == '/') return FreeReadOutcome::done;
+        const char* stop = target->kind == ValueKind::integer
+                               ? parse_common_integer(next, end, *static_cast<std::int32_t*>(target->place))
+                               : parse_common_real(next, end, *static_cast<float*>(target->place));
+        if (stop != nullptr) {
+            next = stop;
             comma_flag = false;
-            const char* stop = target.kind == ValueKind::integer
-                                   ? parse_common_integer(next, end, *static_cast<std::int32_t*>(target.place))
-                                   : parse_common_real(next, end, *static_cast<float*>(target.place));
-            if (stop != nullptr) {
-                next = stop;
-                break;
-            }
-
-            // Any other spelling: the value text, with a repeat count when it holds a "*".
-            const char* record = scan.record.data();
-            std::size_t start = static_cast<std::size_t>(next - record);
-            while (next != end && !is_value_separator(*next)) ++next;
-            std::string_view text(record + start, static_cast<std::size_t>(next - record) - start);
-            std::size_t star = text.find('*');
-            if (star == std::string_view::npos) {
-                store(scan, text, start, target, scratch_);
-                break;
-            }
-            std::uint64_t count = repeat_count(scan, text.substr(0, star), start);
-            std::string_view repeated = text.substr(star + 1);
-            repeat = PendingRepeat{};
-            repeat.remaining = count - 1;
-            if (repeated.empty()) {
-                // "r*" before a blank, a tab, a comma or the record end: r null values. A
-                // slash there ends the read; a blank or tab is taken with the "*".
-                if (next != end && *next == '/') return FreeReadOutcome::done;
-                if (next != end && is_blank(*next)) ++next;
-                repeat.null = true;
-                break;
-            }
-            if (repeated.find('*') != std::string_view::npos) {
-                scan.fail(8, start + star + 1, "a repeat \"*\" has no count before it");
-            }
-            repeat.text = repeated;
-            repeat.at = start + star + 1;
-            store_repeated(scan, repeat, target, scratch_);
-            break;
+            ++target;
+            continue;
         }
+        // Neither common spelling takes a comma or a slash, and neither stores a value then.
+        if (*next == ',') {
+            ++next;
+            if (comma_flag) ++target;  // a null value: the target keeps its value
+            comma_flag = true;
+            continue;
+        }
+        if (*next == '/') return FreeReadOutcome::done;
+        comma_flag = false;
+        std::size_t taken = read_spelled_value(scan, next, end, std::span(target, last), scratch_);
+        if (taken == 0) return FreeReadOutcome::done;
+        target += taken;
     }
     return FreeReadOutcome::done;
 }

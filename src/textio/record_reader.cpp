@@ -63,7 +63,7 @@ void RecordReader::take_into_use() {
     }
     handle_ = opened.handle;
     capacity_ = kBlockSize;
-    buffer_ = std::make_unique<char[]>(capacity_);
+    buffer_ = std::make_unique<char[]>(capacity_ + 1);
 }
 
 bool RecordReader::read_more() {
@@ -76,7 +76,7 @@ bool RecordReader::read_more() {
     }
     if (end_ == capacity_) {
         std::size_t grown = capacity_ * 2;
-        auto bigger = std::make_unique<char[]>(grown);
+        auto bigger = std::make_unique<char[]>(grown + 1);
         std::memcpy(bigger.get(), buffer_.get(), end_);
         buffer_ = std::move(bigger);
         capacity_ = grown;
@@ -117,6 +117,7 @@ bool RecordReader::next_record(std::string_view& record) {
         if (begin_ == end_) return false;
         line_length = end_ - begin_;
         begin_ = end_;
+        buffer_[end_] = '\n';
     }
     // A carriage return ends the record; the rest of the line belongs to no record.
     const void* carriage_return = std::memchr(start, '\r', line_length);

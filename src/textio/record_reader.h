@@ -24,7 +24,9 @@ public:
     ~RecordReader();
 
     // Takes the next record; false when the file has no record left. The view stays valid
-    // until the next call.
+    // until the next call, and the character just past it is a carriage return or a line
+    // feed (one is put after a last record that has none), so a scan of the record can
+    // stop at that character instead of testing for the end at every step.
     bool next_record(std::string_view& record);
 
     // The number of records taken so far, so the number of the current record.
@@ -38,7 +40,7 @@ private:
 
     std::string path_;
     std::string label_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> buffer_;  // capacity_ bytes and one for the line feed after a last record
     std::size_t capacity_ = 0;
     std::size_t begin_ = 0;  // first byte not yet taken
     std::size_t end_ = 0;    // one past the last byte read
