@@ -87,6 +87,16 @@ std::size_t short_digit_count(std::uint64_t magnitude) {
     return 1 + (magnitude >= 10 ? 1 : 0) + (magnitude >= 100 ? 1 : 0) + (magnitude >= 1000 ? 1 : 0);
 }
 
+// The minus sign before the four columns of `magnitude` copied to the front of the field,
+// or asterisks when those columns hold four digits. Counted only for a negative value: the
+// digit count varies from value to value, and the branches counting it would be guessed
+// wrong often.
+void place_minus(char* field, std::uint64_t magnitude, std::size_t width) {
+    std::size_t digits = short_digit_count(magnitude);
+    if (digits == 4) return asterisks(field, width);
+    field[3 - digits] = '-';
+}
+
 std::uint64_t magnitude_of(std::int32_t value) {
     return value < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
                      : static_cast<std::uint64_t>(value);
@@ -123,11 +133,9 @@ void fill_real(float value, std::size_t width, char* field) {
     bool negative = std::signbit(value) && rounded != 0;
     if (Decimals == 3 && width == 8 && whole < kFourColumnLimit) {
         // The common `F8.3`: four columns of whole part and four of point and fraction.
-        std::size_t whole_digits = short_digit_count(whole);
-        if (negative && whole_digits == 4) return asterisks(field, width);
         std::memcpy(field, kRightJustified[whole].text, 4);
         std::memcpy(field + 4, kFractions[rounded - whole * kUnit].text, 4);
-        if (negative) field[3 - whole_digits] = '-';
+        if (negative) place_minus(field, whole, width);
         return;
     }
     std::size_t sign_width = negative ? 1 : 0;
@@ -165,10 +173,8 @@ void fill_integer_field(std::int32_t value, std::size_t width, char* field) {
     std::uint64_t magnitude = magnitude_of(value);
     if (width == 4 && magnitude < kFourColumnLimit) {
         // The common `I4`, copied from the table.
-        std::size_t digits = short_digit_count(magnitude);
-        if (value < 0 && digits == 4) return asterisks(field, width);
         std::memcpy(field, kRightJustified[magnitude].text, 4);
-        if (value < 0) field[3 - digits] = '-';
+        if (value < 0) place_minus(field, magnitude, width);
         return;
     }
     if (digit_count(magnitude) + (value < 0 ? 1 : 0) > width) return asterisks(field, width);
