@@ -134,6 +134,8 @@ std::optional<std::string> write_all(int handle, const char* data, std::size_t s
                       nullptr) == 0) {
             return last_reason();
         }
+        // A write that takes nothing would be tried for ever; the device takes no more.
+        if (put == 0) return std::string("the device takes no more data");
         data += put;
         size -= put;
     }
