@@ -187,11 +187,6 @@ void fill_real_field(float value, std::size_t width, std::size_t decimals, char*
     kRealFills[decimals](value, width, field);
 }
 
-void format_integer_field(std::int32_t value, std::size_t width, char* out) {
-    std::memset(out, ' ', width);
-    fill_integer_field(value, width, out);
-}
-
 void format_real_field(float value, std::size_t width, std::size_t decimals, char* out) {
     std::memset(out, ' ', width);
     fill_real_field(value, width, decimals, out);

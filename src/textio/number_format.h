@@ -11,17 +11,14 @@ namespace korvalen {
 // Writes at most 11 characters and returns the count.
 std::size_t format_integer(std::int32_t value, char* out);
 
-// An `Iw` field: the integer right-justified in `width` columns, or `width` asterisks when
-// it needs more columns.
-void format_integer_field(std::int32_t value, std::size_t width, char* out);
-
 // An `Fw.d` field: the exact value of the float rounded to `decimals` digits, to nearest
 // with ties to even, right-justified; asterisks when it does not fit; a non-finite value as
 // "NaN", "Inf" or "-Inf". Needs width <= 18 and decimals <= 8 (every layout keeps to this).
 void format_real_field(float value, std::size_t width, std::size_t decimals, char* out);
 
-// The same two fields written into columns that already hold blanks: only the number's own
-// characters are written.
+// The same field, and an `Iw` field (the integer right-justified in `width` columns, or
+// `width` asterisks when it needs more), written into columns that already hold blanks:
+// only the number's own characters are written.
 void fill_integer_field(std::int32_t value, std::size_t width, char* field);
 void fill_real_field(float value, std::size_t width, std::size_t decimals, char* field);
 
