@@ -16,7 +16,6 @@
 
 #include "header/duplicate_ids.h"
 #include "header/surf_records.h"
-#include "textio/fixed_column.h"
 #include "textio/number_format.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
@@ -25,7 +24,6 @@ namespace {
 
 using namespace korvalen;
 
-constexpr FieldFormat kStationRecord = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
 constexpr std::size_t kStationRecordBytes = 56 + 2;  // with its carriage return and line feed
 constexpr int kBlockStations = 500;
 
@@ -57,21 +55,27 @@ std::vector<StationSample> station_samples(std::size_t count) {
     return samples;
 }
 
+// The station records of one block of 500 stations, written as the merge writes them.
 void BM_WriteStationRecord(benchmark::State& state) {
     const std::vector<StationSample> samples = station_samples(kBlockStations);
+    auto tables = std::make_unique<StationTables>();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const StationSample& s = samples[i];
+        tables->value1[i] = s.speed;
+        tables->value2[i] = s.direction;
+        tables->value3[i] = s.ceiling;
+        tables->value4[i] = s.cover;
+        tables->value5[i] = s.temperature;
+        tables->value6[i] = s.humidity;
+        tables->value7[i] = s.pressure;
+        tables->value8[i] = s.precipitation;
+    }
     WriteOrder order;
     RecordWriter out("/dev/null", "benchmark output", &order);
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const StationSample& s = samples[next];
-        next = next + 1 == samples.size() ? 0 : next + 1;
-        write_fixed(out, kStationRecord,
-                    {s.speed, s.direction, s.ceiling, s.cover, s.temperature, s.humidity, s.pressure,
-                     s.precipitation});
-    }
+    for (auto _ : state) write_station_records(out, *tables, kBlockStations);
     out.close();
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kStationRecordBytes));
+    state.SetItemsProcessed(state.iterations() * kBlockStations);
+    state.SetBytesProcessed(state.iterations() * kBlockStations * static_cast<std::int64_t>(kStationRecordBytes));
 }
 BENCHMARK(BM_WriteStationRecord);
 
