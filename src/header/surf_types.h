@@ -23,14 +23,6 @@ struct PeriodStamp {
     std::int32_t end_second = 0;
 
     bool operator==(const PeriodStamp&) const = default;
-    bool same_begin(const PeriodStamp& other) const {
-        return begin_year == other.begin_year && begin_day == other.begin_day &&
-               begin_hour == other.begin_hour && begin_second == other.begin_second;
-    }
-    bool same_end(const PeriodStamp& other) const {
-        return end_year == other.end_year && end_day == other.end_day &&
-               end_hour == other.end_hour && end_second == other.end_second;
-    }
 };
 
 // The eight values of every station of one data block, one table per value: real, real,
