@@ -4,25 +4,12 @@
 #include <string>
 
 #include "driver/run_failure.h"
-#include "textio/number_format.h"
+#include "textio/field_placement.h"
 #include "textio/shown_text.h"
 
 namespace korvalen {
 
 namespace {
-
-// Places the value's field at `place`, whose `step.width` columns hold blanks.
-void place_value(char* place, const LayoutStep& step, const FieldValue& value) {
-    switch (step.op) {
-        case LayoutOp::integer: fill_integer_field(value.integer, step.width, place); break;
-        case LayoutOp::real: fill_real_field(value.real, step.width, step.decimals, place); break;
-        default: {
-            // A shorter value is right-justified; a longer one gives its first characters.
-            std::size_t length = value.text.size() < step.width ? value.text.size() : step.width;
-            std::memcpy(place + (step.width - length), value.text.data(), length);
-        }
-    }
-}
 
 // The record being written: taken with room for the longest record the layout can write,
 // all blank at first, so that skips and the padding of fields need no writing.

@@ -12,7 +12,7 @@
 
 #include "textio/field_format.h"
 #include "textio/field_values.h"
-#include "textio/number_format.h"
+#include "textio/field_placement.h"
 #include "textio/record_writer.h"
 
 namespace korvalen {
@@ -56,17 +56,10 @@ void place_step(char* record, const Values& values) {
     } else {
         const auto& value = std::get<field_count(Format, Index)>(values);
         using Value = std::decay_t<decltype(value)>;
-        if constexpr (step.op == LayoutOp::integer) {
-            static_assert(std::is_same_v<Value, std::int32_t>, "an integer field takes an integer");
-            fill_integer_field(value, step.width, record + offset);
-        } else if constexpr (step.op == LayoutOp::real) {
-            static_assert(std::is_same_v<Value, float>, "a real field takes a real");
-            fill_real_field(value, step.width, step.decimals, record + offset);
-        } else {
-            std::string_view text = FieldValue(value).text;
-            std::size_t length = text.size() < step.width ? text.size() : step.width;
-            std::memcpy(record + offset + (step.width - length), text.data(), length);
-        }
+        static_assert(step.op != LayoutOp::integer || std::is_same_v<Value, std::int32_t>,
+                      "an integer field takes an integer");
+        static_assert(step.op != LayoutOp::real || std::is_same_v<Value, float>, "a real field takes a real");
+        place_value(record + offset, step, FieldValue(value));
     }
 }
 
