@@ -61,14 +61,14 @@ void BM_WriteStationRecord(benchmark::State& state) {
     auto tables = std::make_unique<StationTables>();
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const StationSample& s = samples[i];
-        tables->value1[i] = s.speed;
-        tables->value2[i] = s.direction;
-        tables->value3[i] = s.ceiling;
-        tables->value4[i] = s.cover;
-        tables->value5[i] = s.temperature;
-        tables->value6[i] = s.humidity;
-        tables->value7[i] = s.pressure;
-        tables->value8[i] = s.precipitation;
+        format_real_field(s.speed, 8, 3, tables->value1[i].data());
+        format_real_field(s.direction, 8, 3, tables->value2[i].data());
+        format_integer_field(s.ceiling, 4, tables->value3[i].data());
+        format_integer_field(s.cover, 4, tables->value4[i].data());
+        format_real_field(s.temperature, 8, 3, tables->value5[i].data());
+        format_integer_field(s.humidity, 4, tables->value6[i].data());
+        format_real_field(s.pressure, 8, 3, tables->value7[i].data());
+        format_integer_field(s.precipitation, 4, tables->value8[i].data());
     }
     WriteOrder order;
     RecordWriter out("/dev/null", "benchmark output", &order);

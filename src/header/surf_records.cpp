@@ -4,6 +4,8 @@
 
 #include "textio/fixed_column.h"
 #include "textio/fixed_record.h"
+#include "textio/number_format.h"
+#include "textio/written_groups.h"
 
 namespace korvalen {
 
@@ -19,8 +21,39 @@ constexpr FieldFormat kStationRecord =
     layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
 
 constexpr std::size_t kValuesPerStation = 8;
+static_assert(kStationRecord.size == kValuesPerStation, "the station record is its eight fields");
+
+// The station record's field `Index`, for the table that holds its values.
+template <std::size_t Index, typename Columns>
+constexpr const LayoutStep& field_of(const std::array<Columns, kMaxStations>&) {
+    static_assert(std::tuple_size_v<Columns> == kStationRecord.steps[Index].width,
+                  "a table holds the columns of its field");
+    return kStationRecord.steps[Index];
+}
+
+template <typename Columns>
+void fill_with_zero(std::array<Columns, kMaxStations>& table, const LayoutStep& field) {
+    Columns zero;
+    if (field.op == LayoutOp::integer) {
+        format_integer_field(0, field.width, zero.data());
+    } else {
+        format_real_field(0.0F, field.width, field.decimals, zero.data());
+    }
+    table.fill(zero);
+}
 
 }  // namespace
+
+StationTables::StationTables() {
+    fill_with_zero(value1, field_of<0>(value1));
+    fill_with_zero(value2, field_of<1>(value2));
+    fill_with_zero(value3, field_of<2>(value3));
+    fill_with_zero(value4, field_of<3>(value4));
+    fill_with_zero(value5, field_of<4>(value5));
+    fill_with_zero(value6, field_of<5>(value6));
+    fill_with_zero(value7, field_of<6>(value7));
+    fill_with_zero(value8, field_of<7>(value8));
+}
 
 void read_dataset_record(RecordReader& in, InputHeader& header) {
     read_fixed(in, kDatasetRecord, {header.file_type, header.file_version, header.label});
@@ -71,18 +104,21 @@ void write_station_id_record(RecordWriter& out, std::int32_t id) {
     write_fixed(out, kStationIdRecord, {id});
 }
 
-DataBlockReader::DataBlockReader(StationTables& tables) {
+// Station values spelled as the program writes them are copied into the tables a station
+// at a time.
+DataBlockReader::DataBlockReader(StationTables& tables) : reader_(written_groups<kStationRecord>()) {
     targets_.reserve(kValuesPerStation + kValuesPerStation * kMaxStations);
     targets_.resize(kValuesPerStation);  // the stamp's, set by each read
     for (std::size_t s = 0; s < kMaxStations; ++s) {
-        targets_.emplace_back(tables.value1[s]);
-        targets_.emplace_back(tables.value2[s]);
-        targets_.emplace_back(tables.value3[s]);
-        targets_.emplace_back(tables.value4[s]);
-        targets_.emplace_back(tables.value5[s]);
-        targets_.emplace_back(tables.value6[s]);
-        targets_.emplace_back(tables.value7[s]);
-        targets_.emplace_back(tables.value8[s]);
+        targets_.emplace_back(field_of<0>(tables.value1), tables.value1[s].data());
+        targets_.back().starts_group = true;
+        targets_.emplace_back(field_of<1>(tables.value2), tables.value2[s].data());
+        targets_.emplace_back(field_of<2>(tables.value3), tables.value3[s].data());
+        targets_.emplace_back(field_of<3>(tables.value4), tables.value4[s].data());
+        targets_.emplace_back(field_of<4>(tables.value5), tables.value5[s].data());
+        targets_.emplace_back(field_of<5>(tables.value6), tables.value6[s].data());
+        targets_.emplace_back(field_of<6>(tables.value7), tables.value7[s].data());
+        targets_.emplace_back(field_of<7>(tables.value8), tables.value8[s].data());
     }
 }
 

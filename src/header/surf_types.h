@@ -26,16 +26,23 @@ struct PeriodStamp {
 };
 
 // The eight values of every station of one data block, one table per value: real, real,
-// integer, integer, real, integer, real, integer. Copied, never interpreted.
+// integer, integer, real, integer, real, integer. Copied, never interpreted, so each value
+// is held as the columns of its field in the station record (`F8.3` or `I4`), ready to be
+// copied out. Every value starts as zero.
+using RealColumns = FixedText<8>;
+using IntegerColumns = FixedText<4>;
+
 struct StationTables {
-    std::array<float, kMaxStations> value1;
-    std::array<float, kMaxStations> value2;
-    std::array<std::int32_t, kMaxStations> value3;
-    std::array<std::int32_t, kMaxStations> value4;
-    std::array<float, kMaxStations> value5;
-    std::array<std::int32_t, kMaxStations> value6;
-    std::array<float, kMaxStations> value7;
-    std::array<std::int32_t, kMaxStations> value8;
+    std::array<RealColumns, kMaxStations> value1;
+    std::array<RealColumns, kMaxStations> value2;
+    std::array<IntegerColumns, kMaxStations> value3;
+    std::array<IntegerColumns, kMaxStations> value4;
+    std::array<RealColumns, kMaxStations> value5;
+    std::array<IntegerColumns, kMaxStations> value6;
+    std::array<RealColumns, kMaxStations> value7;
+    std::array<IntegerColumns, kMaxStations> value8;
+
+    StationTables();
 };
 
 struct InputHeader {

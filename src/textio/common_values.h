@@ -49,9 +49,17 @@ inline const char* parse_common_integer(const char* text, const char* end, std::
     return text;
 }
 
-inline const char* parse_common_real(const char* text, const char* end, float& value) {
+// A real's text as the common spelling gives it: its digits as one integer, how many of
+// them follow the point, and the sign.
+struct CommonDecimal {
+    std::uint64_t digits = 0;
+    int fraction_digits = 0;
     bool negative = false;
-    if (*text == '-' || *text == '+') negative = *text++ == '-';
+};
+
+inline const char* parse_common_decimal(const char* text, const char* end, CommonDecimal& decimal) {
+    decimal.negative = false;
+    if (*text == '-' || *text == '+') decimal.negative = *text++ == '-';
     const char* first = text;
     std::uint64_t digits = 0;
     text = take_digits(text, digits);
@@ -63,14 +71,26 @@ inline const char* parse_common_real(const char* text, const char* end, float& v
         fraction_digits = static_cast<int>(text - fraction);
     }
     if (text != end && !is_value_separator(*text)) return nullptr;
-    // Both operands exact floats: the one rounding of the division gives the nearest float.
     int digit_count = whole_digits + fraction_digits;
-    if (digit_count == 0 || digit_count > 18 || digits > kExactFloatIntegers || fraction_digits > 10) {
-        return nullptr;
-    }
-    float magnitude = static_cast<float>(digits) / kExactPowersOfTen[fraction_digits];
-    value = negative ? -magnitude : magnitude;
+    if (digit_count == 0 || digit_count > 18) return nullptr;
+    decimal.digits = digits;
+    decimal.fraction_digits = fraction_digits;
     return text;
+}
+
+// The nearest float to the decimal, when the short path reaches it exactly: both operands
+// of the division are exact floats, so its one rounding gives the nearest float.
+inline bool common_decimal_float(const CommonDecimal& decimal, float& value) {
+    if (decimal.digits > kExactFloatIntegers || decimal.fraction_digits > 10) return false;
+    float magnitude = static_cast<float>(decimal.digits) / kExactPowersOfTen[decimal.fraction_digits];
+    value = decimal.negative ? -magnitude : magnitude;
+    return true;
+}
+
+inline const char* parse_common_real(const char* text, const char* end, float& value) {
+    CommonDecimal decimal;
+    const char* stop = parse_common_decimal(text, end, decimal);
+    return stop != nullptr && common_decimal_float(decimal, value) ? stop : nullptr;
 }
 
 }  // namespace korvalen

@@ -47,6 +47,13 @@ constexpr bool is_one_record(const FieldFormat& format) {
     return true;
 }
 
+// A number already held as the columns of its integer or real field, as written: copied
+// as it stands.
+template <typename Value>
+struct is_columns : std::false_type {};
+template <std::size_t N>
+struct is_columns<FixedText<N>> : std::true_type {};
+
 template <const FieldFormat& Format, std::size_t Index, typename Values>
 void place_step(char* record, const Values& values) {
     constexpr LayoutStep step = Format.steps[Index];
@@ -56,10 +63,16 @@ void place_step(char* record, const Values& values) {
     } else {
         const auto& value = std::get<field_count(Format, Index)>(values);
         using Value = std::decay_t<decltype(value)>;
-        static_assert(step.op != LayoutOp::integer || std::is_same_v<Value, std::int32_t>,
-                      "an integer field takes an integer");
-        static_assert(step.op != LayoutOp::real || std::is_same_v<Value, float>, "a real field takes a real");
-        place_value(record + offset, step, FieldValue(value));
+        if constexpr (step.op != LayoutOp::character && is_columns<Value>::value) {
+            static_assert(std::tuple_size_v<Value> == step.width,
+                          "a number held as columns has the columns of its field");
+            std::memcpy(record + offset, value.data(), step.width);
+        } else {
+            static_assert(step.op != LayoutOp::integer || std::is_same_v<Value, std::int32_t>,
+                          "an integer field takes an integer");
+            static_assert(step.op != LayoutOp::real || std::is_same_v<Value, float>, "a real field takes a real");
+            place_value(record + offset, step, FieldValue(value));
+        }
     }
 }
 

@@ -8,27 +8,54 @@
 #include <string>
 #include <string_view>
 
+#include "textio/field_format.h"
 #include "textio/field_values.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
 
 namespace korvalen {
 
-// One target of a free-format read: a 32-bit integer or a 32-bit real.
+// One target of a free-format read: a 32-bit integer or a 32-bit real, held as a number
+// or as the columns of the `Iw` or `Fw.d` field that it is written to, all of them written.
 struct FreeTarget {
     ValueKind kind = ValueKind::integer;
-    void* place = nullptr;  // set before the target is read into
+    void* place = nullptr;      // set before the target is read into
+    std::uint16_t columns = 0;  // nonzero for a value held as the columns of its field
+    std::uint8_t decimals = 0;  // of a real held as columns
+    // The first target of a group that the reader's group reads take whole (WrittenGroups).
+    bool starts_group = false;
 
     FreeTarget() = default;
 
     FreeTarget(std::int32_t& value) : kind(ValueKind::integer), place(&value) {}
     FreeTarget(float& value) : kind(ValueKind::real), place(&value) {}
+    // The value of the integer or real field `step`, held as its columns at `field`.
+    FreeTarget(const LayoutStep& step, char* field)
+        : kind(step.op == LayoutOp::integer ? ValueKind::integer : ValueKind::real),
+          place(field),
+          columns(step.width),
+          decimals(static_cast<std::uint8_t>(step.decimals)) {}
 };
 
 enum class FreeReadOutcome { done, end_of_file };
 
+// Reads that fill targets a group at a time where the text is spelled as the program
+// writes the group (written_groups.h). Each is given targets from one that starts a group
+// on, and returns the number of targets it filled, or 0 to have the text read value by
+// value.
+struct WrittenGroups {
+    // A whole record, as it starts.
+    std::size_t (*take_record)(std::string_view record, std::span<const FreeTarget> targets) = nullptr;
+    // The values from `text` on; moves `text` past them.
+    std::size_t (*take_values)(const char*& text, const char* end, std::span<const FreeTarget> targets) = nullptr;
+};
+
 class FreeFormatReader {
 public:
+    FreeFormatReader() = default;
+    // A reader that tries the group reads first, at every record and value it starts.
+    explicit FreeFormatReader(WrittenGroups groups) : groups_(groups) {}
+
     // Fills the targets in order from the next record on. Returns end_of_file only when
     // `accept_end_of_file` is set (targets filled before the end keep their new values);
     // otherwise the end of the file, like any value the targets cannot take, raises a
@@ -37,6 +64,7 @@ public:
                          bool accept_end_of_file);
 
 private:
+    WrittenGroups groups_;
     std::string scratch_;  // room for the exact conversion of unusual real texts
 };
 

@@ -4,6 +4,7 @@
 #include "driver/run_failure.h"
 #include "textio/free_format.h"
 #include "textio/common_values.h"
+#include "textio/number_format.h"
 #include "textio/shown_text.h"
 #include "textio/value_text.h"
 
@@ -27,15 +28,64 @@ struct Scan {
 
 const char* kind_name(ValueKind kind) { return kind == ValueKind::integer ? "an integer" : "a real"; }
 
+void put_integer(const FreeTarget& target, std::int32_t value) {
+    if (target.columns == 0) {
+        *static_cast<std::int32_t*>(target.place) = value;
+    } else {
+        format_integer_field(value, target.columns, static_cast<char*>(target.place));
+    }
+}
+
+void put_real(const FreeTarget& target, float value) {
+    if (target.columns == 0) {
+        *static_cast<float*>(target.place) = value;
+    } else {
+        format_real_field(value, target.columns, target.decimals, static_cast<char*>(target.place));
+    }
+}
+
+// A value in a common spelling, converted for its target; nullptr when the text is spelled
+// otherwise. An `F8.3` field is filled from the decimal digits themselves when they make a
+// whole number of thousandths that the field holds.
+const char* put_common_value(const char* text, const char* end, const FreeTarget& target) {
+    if (target.kind == ValueKind::integer) {
+        std::int32_t value;
+        const char* stop = parse_common_integer(text, end, value);
+        if (stop != nullptr) put_integer(target, value);
+        return stop;
+    }
+    CommonDecimal decimal;
+    const char* stop = parse_common_decimal(text, end, decimal);
+    if (stop == nullptr) return nullptr;
+    constexpr std::uint64_t kThousandthsLimit = 10'000'000;
+    if (target.columns == 8 && target.decimals == 3 && decimal.fraction_digits <= 3 &&
+        decimal.digits < kThousandthsLimit) {
+        static constexpr std::uint32_t kToThousandths[] = {1000, 100, 10, 1};
+        std::uint64_t thousandths = decimal.digits * kToThousandths[decimal.fraction_digits];
+        if (thousandths < kThousandthsLimit) {
+            write_thousandths_f8_3(static_cast<std::uint32_t>(thousandths), decimal.negative,
+                                   static_cast<char*>(target.place));
+            return stop;
+        }
+    }
+    float value;
+    if (!common_decimal_float(decimal, value)) return nullptr;
+    put_real(target, value);
+    return stop;
+}
+
 void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTarget& target,
            std::string& scratch) {
     ValueTextResult result;
     if (target.kind == ValueKind::integer) {
-        result = parse_integer_text(text, *static_cast<std::int32_t*>(target.place));
+        std::int32_t value = 0;
+        result = parse_integer_text(text, value);
+        if (result == ValueTextResult::ok) return put_integer(target, value);
     } else {
-        result = parse_real_text(text, *static_cast<float*>(target.place), scratch);
+        float value = 0.0F;
+        result = parse_real_text(text, value, scratch);
+        if (result == ValueTextResult::ok) return put_real(target, value);
     }
-    if (result == ValueTextResult::ok) return;
     char first = text.front();
     if (first == '(') scan.fail(8, at, "value " + shown_text(text) + " is not a number");
     if (result == ValueTextResult::out_of_range) {
@@ -53,10 +103,10 @@ void store_repeated(const Scan& scan, std::string_view text, std::size_t at,
     for (const FreeTarget& target : targets) {
         if (target.kind == ValueKind::integer) {
             if (!integer) store(scan, text, at, FreeTarget(integer.emplace()), scratch);
-            *static_cast<std::int32_t*>(target.place) = *integer;
+            put_integer(target, *integer);
         } else {
             if (!real) store(scan, text, at, FreeTarget(real.emplace()), scratch);
-            *static_cast<float*>(target.place) = *real;
+            put_real(target, *real);
         }
     }
 }
@@ -117,13 +167,30 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
                          in.label() + " ended after record " + std::to_string(in.record_number()) +
                              ", where another value was needed");
     };
-    if (!in.next_record(scan.record)) return end_of_file();
-    const char* next = scan.record.data();
-    const char* end = next + scan.record.size();
+    const char* next = nullptr;
+    const char* end = nullptr;
     bool comma_flag = true;
-
     const FreeTarget* target = targets.data();
     const FreeTarget* const last = target + targets.size();
+
+    // Takes the next record, and records whole for as long as they are spelled as their
+    // group of targets writes them; false at the end of the file.
+    auto start_record = [&]() {
+        for (;;) {
+            if (!in.next_record(scan.record)) return false;
+            next = scan.record.data();
+            end = next + scan.record.size();
+            if (groups_.take_record == nullptr || target == last || !target->starts_group) return true;
+            std::size_t taken = groups_.take_record(scan.record, std::span(target, last));
+            if (taken == 0) return true;
+            target += taken;
+            comma_flag = false;
+            next = end;
+            if (target == last) return true;
+        }
+    };
+
+    if (!start_record()) return end_of_file();
     while (target != last) {
         // The character past the record is neither a blank nor part of a value, so neither
         // this scan nor those of the common spellings test for the end.
@@ -134,14 +201,18 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
         }
         if (next == end) {
             // A record end separates values like a blank.
-            if (!in.next_record(scan.record)) return end_of_file();
-            next = scan.record.data();
-            end = next + scan.record.size();
+            if (!start_record()) return end_of_file();
             continue;
         }
-        const char* stop = target->kind == ValueKind::integer
-                               ? parse_common_integer(next, end, *static_cast<std::int32_t*>(target->place))
-                               : parse_common_real(next, end, *static_cast<float*>(target->place));
+        if (target->starts_group && groups_.take_values != nullptr) {
+            std::size_t taken = groups_.take_values(next, end, std::span(target, last));
+            if (taken != 0) {
+                target += taken;
+                comma_flag = false;
+                continue;
+            }
+        }
+        const char* stop = put_common_value(next, end, *target);
         if (stop != nullptr) {
             next = stop;
             comma_flag = false;

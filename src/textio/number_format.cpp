@@ -132,11 +132,7 @@ void fill_real(float value, std::size_t width, char* field) {
     std::uint64_t whole = rounded / kUnit;
     bool negative = std::signbit(value) && rounded != 0;
     if (Decimals == 3 && width == 8 && whole < kFourColumnLimit) {
-        // The common `F8.3`: four columns of whole part and four of point and fraction.
-        std::memcpy(field, kRightJustified[whole].text, 4);
-        std::memcpy(field + 4, kFractions[rounded - whole * kUnit].text, 4);
-        if (negative) place_minus(field, whole, width);
-        return;
+        return write_thousandths_f8_3(static_cast<std::uint32_t>(rounded), negative, field);
     }
     std::size_t sign_width = negative ? 1 : 0;
     // Without whole digits, a lone zero stands before the point when the field has room.
@@ -161,6 +157,14 @@ constexpr RealFill kRealFills[] = {fill_real<0>, fill_real<1>, fill_real<2>, fil
 
 }  // namespace
 
+void write_thousandths_f8_3(std::uint32_t thousandths, bool negative, char* field) {
+    // Four columns of whole part and four of point and fraction, copied from the tables.
+    std::uint32_t whole = thousandths / 1000;
+    std::memcpy(field, kRightJustified[whole].text, 4);
+    std::memcpy(field + 4, kFractions[thousandths - whole * 1000].text, 4);
+    if (negative && thousandths != 0) place_minus(field, whole, 8);
+}
+
 std::size_t format_integer(std::int32_t value, char* out) {
     std::uint64_t magnitude = magnitude_of(value);
     std::size_t length = digit_count(magnitude) + (value < 0 ? 1 : 0);
@@ -180,6 +184,11 @@ void fill_integer_field(std::int32_t value, std::size_t width, char* field) {
     if (digit_count(magnitude) + (value < 0 ? 1 : 0) > width) return asterisks(field, width);
     char* first = digits_backwards(magnitude, field + width);
     if (value < 0) first[-1] = '-';
+}
+
+void format_integer_field(std::int32_t value, std::size_t width, char* out) {
+    std::memset(out, ' ', width);
+    fill_integer_field(value, width, out);
 }
 
 void fill_real_field(float value, std::size_t width, std::size_t decimals, char* field) {

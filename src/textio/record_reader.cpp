@@ -10,6 +10,9 @@ namespace korvalen {
 
 namespace {
 constexpr std::size_t kBlockSize = 256 * 1024;
+// The line feed after a last record that has none, and the characters that scans of many
+// at a time may read past a record.
+constexpr std::size_t kSlack = 1 + RecordReader::kReadablePastRecord;
 }
 
 RecordReader::RecordReader(std::string path, std::string label)
@@ -19,7 +22,7 @@ RecordReader RecordReader::over_bytes(std::string_view bytes, std::string label)
     RecordReader reader;
     reader.label_ = std::move(label);
     reader.capacity_ = bytes.size();
-    reader.buffer_ = std::make_unique<char[]>(bytes.size() + 1);
+    reader.buffer_ = std::make_unique<char[]>(bytes.size() + kSlack);
     std::memcpy(reader.buffer_.get(), bytes.data(), bytes.size());
     reader.end_ = bytes.size();
     reader.in_use_ = true;
@@ -63,7 +66,7 @@ void RecordReader::take_into_use() {
     }
     handle_ = opened.handle;
     capacity_ = kBlockSize;
-    buffer_ = std::make_unique<char[]>(capacity_ + 1);
+    buffer_ = std::make_unique<char[]>(capacity_ + kSlack);
 }
 
 bool RecordReader::read_more() {
@@ -76,7 +79,7 @@ bool RecordReader::read_more() {
     }
     if (end_ == capacity_) {
         std::size_t grown = capacity_ * 2;
-        auto bigger = std::make_unique<char[]>(grown + 1);
+        auto bigger = std::make_unique<char[]>(grown + kSlack);
         std::memcpy(bigger.get(), buffer_.get(), end_);
         buffer_ = std::move(bigger);
         capacity_ = grown;

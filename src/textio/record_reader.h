@@ -26,8 +26,10 @@ public:
     // Takes the next record; false when the file has no record left. The view stays valid
     // until the next call, and the character just past it is a carriage return or a line
     // feed (one is put after a last record that has none), so a scan of the record can
-    // stop at that character instead of testing for the end at every step.
+    // stop at that character instead of testing for the end at every step. At least
+    // kReadablePastRecord more characters after that one can be read, of no set value.
     bool next_record(std::string_view& record);
+    static constexpr std::size_t kReadablePastRecord = 64;
 
     // The number of records taken so far, so the number of the current record.
     std::int64_t record_number() const { return record_number_; }
@@ -40,7 +42,7 @@ private:
 
     std::string path_;
     std::string label_;
-    std::unique_ptr<char[]> buffer_;  // capacity_ bytes and one for the line feed after a last record
+    std::unique_ptr<char[]> buffer_;  // capacity_ bytes and the slack past them
     std::size_t capacity_ = 0;
     std::size_t begin_ = 0;  // first byte not yet taken
     std::size_t end_ = 0;    // one past the last byte read

@@ -1,0 +1,69 @@
+#pragma once
+// The characters of up to 64 columns of a text sorted into classes at once, one bit per
+// column (bit i for column i), so that a spelling can be checked with a few operations on
+// the bits instead of a branch per character.
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace korvalen {
+
+struct ColumnClasses {
+    std::uint64_t blank = 0;
+    std::uint64_t minus = 0;
+    std::uint64_t point = 0;
+    std::uint64_t digit = 0;
+    std::uint64_t zero = 0;
+};
+
+// The bits of columns [0, count), count up to 64.
+constexpr std::uint64_t columns_below(std::size_t count) {
+    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// The classes of the first `length` columns of `text`, at most 16 * Chunks; later columns
+// are in no class. 16 * Chunks characters from `text` on must be readable.
+template <std::size_t Chunks>
+ColumnClasses classify_columns(const char* text, std::size_t length) {
+    static_assert(Chunks >= 1 && Chunks <= 4, "at most 64 columns");
+    ColumnClasses classes;
+#if defined(__SSE2__)
+    for (std::size_t chunk = 0; chunk < Chunks; ++chunk) {
+        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
+        auto bits = [&](__m128i matches) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(matches))) << (16 * chunk);
+        };
+        auto equal = [&](char c) { return _mm_cmpeq_epi8(characters, _mm_set1_epi8(c)); };
+        // A digit less '0' is 0 to 9, unsigned; every other character is above 9.
+        __m128i offset = _mm_sub_epi8(characters, _mm_set1_epi8('0'));
+        classes.blank |= bits(equal(' '));
+        classes.minus |= bits(equal('-'));
+        classes.point |= bits(equal('.'));
+        classes.digit |= bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset));
+        classes.zero |= bits(equal('0'));
+    }
+#else
+    for (std::size_t i = 0; i < 16 * Chunks; ++i) {
+        std::uint64_t bit = std::uint64_t{1} << i;
+        char c = text[i];
+        if (c == ' ') classes.blank |= bit;
+        if (c == '-') classes.minus |= bit;
+        if (c == '.') classes.point |= bit;
+        if (c >= '0' && c <= '9') classes.digit |= bit;
+        if (c == '0') classes.zero |= bit;
+    }
+#endif
+    std::uint64_t kept = columns_below(length);
+    classes.blank &= kept;
+    classes.minus &= kept;
+    classes.point &= kept;
+    classes.digit &= kept;
+    classes.zero &= kept;
+    return classes;
+}
+
+}  // namespace korvalen

@@ -1,0 +1,73 @@
+#pragma once
+// Text spelled exactly as the program writes an `Iw` field or an `F8.3` field: right-
+// justified, blanks first, a minus for a value below zero, the whole part without a
+// leading zero (a lone 0 when it is zero), and for `F8.3` the point and three digits.
+// Reading such text and writing the value back gives the same text, so a read can keep it
+// as the columns it will write instead of converting it.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "textio/column_classes.h"
+
+namespace korvalen::written {
+
+// What each column of a written record holds, one bit per column.
+struct WrittenColumns {
+    std::uint64_t blank = 0;  // the blanks between fields
+    std::uint64_t lead = 0;   // a whole part's columns before its last: blanks, a minus, digits
+    std::uint64_t digit = 0;  // a whole part's last column, and the fraction
+    std::uint64_t point = 0;
+    std::uint64_t integer_end = 0;  // the last column of each integer field
+    std::uint64_t real_end = 0;     // and of each real field
+};
+
+constexpr void add_integer_field(WrittenColumns& columns, std::size_t at, std::size_t width) {
+    columns.lead |= columns_below(at + width - 1) & ~columns_below(at);
+    columns.digit |= std::uint64_t{1} << (at + width - 1);
+    columns.integer_end |= std::uint64_t{1} << (at + width - 1);
+}
+
+constexpr void add_f8_3_field(WrittenColumns& columns, std::size_t at) {
+    columns.lead |= columns_below(at + 3) & ~columns_below(at);
+    columns.point |= std::uint64_t{1} << (at + 4);
+    columns.digit |= (columns_below(at + 8) & ~columns_below(at + 5)) | std::uint64_t{1} << (at + 3);
+    columns.real_end |= std::uint64_t{1} << (at + 7);
+}
+
+// A minus before a zero value, "-0" or "-0.000", given where the values end: the program
+// writes zero without a sign.
+constexpr bool has_negative_zero(const ColumnClasses& text, std::uint64_t integer_ends, std::uint64_t real_ends) {
+    std::uint64_t minus_zero = text.minus & (text.zero >> 1);
+    return ((minus_zero & (integer_ends >> 1)) |
+            (minus_zero & (text.zero >> 3) & (text.zero >> 4) & (text.zero >> 5) & (real_ends >> 5))) != 0;
+}
+
+// Whether the classified text is spelled exactly as `columns` says the program writes it.
+constexpr bool is_spelled_as_written(const ColumnClasses& text, const WrittenColumns& columns) {
+    std::uint64_t wrong = (columns.blank & ~text.blank) | (columns.point & ~text.point) |
+                          (columns.digit & ~text.digit) |
+                          (columns.lead & ~(text.blank | text.minus | text.digit)) |
+                          // within a whole part a digit or a minus comes only before a digit,
+                          ((text.digit | text.minus) & columns.lead & ~(text.digit >> 1)) |
+                          // and a zero without a digit before it is a leading zero
+                          (text.zero & columns.lead & ~(text.digit << 1));
+    return wrong == 0 && !has_negative_zero(text, columns.integer_end, columns.real_end);
+}
+
+inline constexpr bool kFirstCharacterLowest = std::endian::native == std::endian::little;
+
+// The `length` characters at `text` right-justified in a field of `width` columns, both at
+// most 8: the field's characters in the lowest bytes, in the order of a little-endian
+// machine (kFirstCharacterLowest). Eight characters from `text` on must be readable.
+inline std::uint64_t right_justified(const char* text, unsigned length, unsigned width) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020;
+    std::uint64_t characters;
+    std::memcpy(&characters, text, sizeof characters);
+    unsigned lead = 8 * (width - length);  // bits of leading blanks, at most 56
+    return (characters << lead) | (kBlanks & ((std::uint64_t{1} << lead) - 1));
+}
+
+}  // namespace korvalen::written

@@ -1,0 +1,220 @@
+#pragma once
+// Free-format reads of targets that come in groups, one group for the fields of a record
+// layout of `Iw` and `F8.3` fields (such as the station record): where the values of a
+// group are spelled exactly as those fields write them, the read keeps their text as the
+// targets' columns, a group at a time, instead of converting value by value. Files written
+// by the program itself, or spelled the same way, take these paths for nearly every value.
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "textio/column_classes.h"
+#include "textio/field_format.h"
+#include "textio/fixed_record.h"
+#include "textio/free_format.h"
+#include "textio/record_reader.h"
+#include "textio/written_fields.h"
+
+namespace korvalen {
+
+namespace written_groups_detail {
+
+using fixed_record_detail::offset_of;
+
+// The characters classified at once: a whole record, or a group of values.
+constexpr std::size_t kWindow = 64;
+static_assert(RecordReader::kReadablePastRecord + 1 >= kWindow,
+              "a window from anywhere in a record stays within what a record reader lets be read");
+
+template <const FieldFormat& Layout>
+constexpr std::size_t record_length() {
+    constexpr std::size_t kLast = Layout.size - 1;
+    return offset_of(Layout, kLast) + Layout.steps[kLast].width;
+}
+
+template <const FieldFormat& Layout>
+constexpr written::WrittenColumns record_columns() {
+    written::WrittenColumns columns;
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        const LayoutStep& step = Layout.steps[i];
+        std::size_t at = offset_of(Layout, i);
+        columns.blank |= columns_below(at) & ~columns_below(at - step.skip_before);
+        if (step.op == LayoutOp::integer) {
+            written::add_integer_field(columns, at, step.width);
+        } else {
+            written::add_f8_3_field(columns, at);
+        }
+    }
+    return columns;
+}
+
+// The group's fields are what the takes below fill from their text.
+template <const FieldFormat& Layout>
+constexpr bool has_written_fields() {
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        const LayoutStep& step = Layout.steps[i];
+        bool integer = step.op == LayoutOp::integer && step.width <= 8;
+        bool f8_3 = step.op == LayoutOp::real && step.width == 8 && step.decimals == 3;
+        if (!integer && !f8_3) return false;
+    }
+    return true;
+}
+
+template <const FieldFormat& Layout, std::size_t Index>
+void copy_field(const char* record, const FreeTarget& target) {
+    std::memcpy(target.place, record + offset_of(Layout, Index), Layout.steps[Index].width);
+}
+
+template <const FieldFormat& Layout, std::size_t... Index>
+void copy_fields(const char* record, const FreeTarget* targets, std::index_sequence<Index...>) {
+    (copy_field<Layout, Index>(record, targets[Index]), ...);
+}
+
+// Columns where a run of `count` characters of values starts.
+template <std::size_t Count>
+constexpr std::uint64_t runs_of(std::uint64_t values) {
+    std::uint64_t runs = values;
+    for (std::size_t k = 1; k < Count; ++k) runs &= values >> k;
+    return runs;
+}
+
+template <std::size_t Fields>
+struct ValueBounds {
+    unsigned first[Fields];  // the column of each value's first character
+    unsigned last[Fields];   // and of its last
+    std::uint64_t integer_ends = 0;
+    std::uint64_t real_ends = 0;
+};
+
+// Takes the next value's columns off `starts` and `ends`; false when there is none.
+template <const FieldFormat& Layout, std::size_t Index, std::size_t Fields>
+bool find_value(std::uint64_t& starts, std::uint64_t& ends, ValueBounds<Fields>& bounds) {
+    if (ends == 0) return false;
+    bounds.first[Index] = static_cast<unsigned>(std::countr_zero(starts));
+    bounds.last[Index] = static_cast<unsigned>(std::countr_zero(ends));
+    std::uint64_t end_bit = ends & (0 - ends);
+    starts &= starts - 1;
+    ends &= ends - 1;
+    (Layout.steps[Index].op == LayoutOp::integer ? bounds.integer_ends : bounds.real_ends) |= end_bit;
+    return true;
+}
+
+template <const FieldFormat& Layout, std::size_t Fields, std::size_t... Index>
+bool find_values(std::uint64_t starts, std::uint64_t ends, ValueBounds<Fields>& bounds,
+                 std::index_sequence<Index...>) {
+    return (find_value<Layout, Index>(starts, ends, bounds) && ...);
+}
+
+template <const FieldFormat& Layout, std::size_t Index, std::size_t Fields>
+void copy_value(const char* text, const ValueBounds<Fields>& bounds, const FreeTarget& target) {
+    constexpr unsigned kWidth = Layout.steps[Index].width;
+    unsigned first = bounds.first[Index];
+    std::uint64_t columns = written::right_justified(text + first, bounds.last[Index] - first + 1, kWidth);
+    std::memcpy(target.place, &columns, kWidth);
+}
+
+template <const FieldFormat& Layout, std::size_t Fields, std::size_t... Index>
+void copy_values(const char* text, const ValueBounds<Fields>& bounds, const FreeTarget* targets,
+                 std::index_sequence<Index...>) {
+    (copy_value<Layout, Index>(text, bounds, targets[Index]), ...);
+}
+
+template <const FieldFormat& Layout>
+constexpr std::size_t integer_width() {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        if (Layout.steps[i].op == LayoutOp::integer) width = Layout.steps[i].width;
+    }
+    return width;
+}
+
+}  // namespace written_groups_detail
+
+// Takes `record`, one read by a RecordReader, for `targets`, whose first starts a group of
+// targets for the fields of `Layout`, when the record is exactly what `Layout` writes for
+// them: returns the number of targets filled, one per field, or 0 when the record must be
+// read otherwise.
+template <const FieldFormat& Layout>
+std::size_t take_written_record(std::string_view record, std::span<const FreeTarget> targets) {
+    using namespace written_groups_detail;
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLength = record_length<Layout>();
+    static_assert(kLength <= kWindow, "a record the window covers");
+    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+    static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
+    auto fields = std::make_index_sequence<kFields>{};
+    if (record.size() != kLength || targets.size() < kFields) return 0;
+    ColumnClasses classes = classify_columns<(kLength + 15) / 16>(record.data(), kLength);
+    if (!written::is_spelled_as_written(classes, kColumns)) return 0;
+    copy_fields<Layout>(record.data(), targets.data(), fields);
+    return kFields;
+}
+
+// Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
+// read by a RecordReader), for `targets`, whose first starts a group of targets for the
+// fields of `Layout`, when the values are spelled as those fields write them and parted by
+// blanks alone: returns the
+// number of targets filled, and moves `text` to the character after the last value; or
+// returns 0 when the values must be read one by one.
+template <const FieldFormat& Layout>
+std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    using namespace written_groups_detail;
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kIntegerWidth = integer_width<Layout>();
+    static_assert(
+        [] {
+            for (std::size_t i = 0; i < Layout.size; ++i) {
+                if (Layout.steps[i].op == LayoutOp::integer && Layout.steps[i].width != kIntegerWidth) return false;
+            }
+            return true;
+        }(),
+        "the integer fields have one width");
+    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+    auto fields = std::make_index_sequence<kFields>{};
+    if (!written::kFirstCharacterLowest || targets.size() < kFields) return 0;
+    std::size_t left = static_cast<std::size_t>(end - text);
+    ColumnClasses classes = classify_columns<kWindow / 16>(text, left < kWindow ? left : kWindow);
+    // Blanks part the values, and so does the end of the record; the last column of a full
+    // window only tells where the value before it ends.
+    std::uint64_t separators = classes.blank | ~columns_below(left);
+    std::uint64_t values = ~separators & columns_below(kWindow - 1);
+    std::uint64_t starts = values & ~(values << 1);
+    std::uint64_t ends = values & ~(values >> 1);
+
+    // Where each value of the group starts and ends, and which ends are of real fields.
+    ValueBounds<kFields> bounds;
+    if (!find_values<Layout>(starts, ends, bounds, fields)) return 0;
+    std::uint64_t integer_ends = bounds.integer_ends;
+    std::uint64_t real_ends = bounds.real_ends;
+    const unsigned* last = bounds.last;
+    std::uint64_t group = columns_below(last[kFields - 1] + 1);
+    values &= group;
+    std::uint64_t value_starts = values & ~(values << 1);
+    // Each value: a minus only as its first character, digits, and for a real field a
+    // point with three digits after it and one before; an integer of at most its field's
+    // width, a real of at most eight characters; no leading zero; no signed zero. A blank
+    // or the record end follows the group, also where the window cuts it.
+    std::uint64_t must_be_digits = integer_ends | real_ends | (real_ends >> 1) | (real_ends >> 2) | (real_ends >> 4);
+    std::uint64_t wrong =
+        (values & ~(classes.digit | classes.point | (classes.minus & value_starts))) |
+        ((classes.point & group) ^ (real_ends >> 3)) | (must_be_digits & ~classes.digit) |
+        runs_of<9>(values) | (integer_ends & (runs_of<kIntegerWidth + 1>(values) << kIntegerWidth)) |
+        (classes.zero & (value_starts | (classes.minus << 1)) & ~(integer_ends | (classes.point >> 1))) |
+        (~separators >> (last[kFields - 1] + 1) & 1);
+    if (wrong != 0 || written::has_negative_zero(classes, integer_ends, real_ends)) return 0;
+    copy_values<Layout>(text, bounds, targets.data(), fields);
+    text += last[kFields - 1] + 1;
+    return kFields;
+}
+
+// The group reads for `Layout`, as a free-format reader takes them.
+template <const FieldFormat& Layout>
+constexpr WrittenGroups written_groups() {
+    return {take_written_record<Layout>, take_written_values<Layout>};
+}
+
+}  // namespace korvalen
