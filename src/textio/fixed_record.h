@@ -4,6 +4,7 @@
 // values, such as the station record written millions of times per run; the output is the
 // same as the general walk of write_fixed gives.
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <tuple>
@@ -95,7 +96,13 @@ void write_fixed(RecordWriter& out, const Values&... values) {
                                          : Format.steps[kLastStep].width);
     out.begin_record();
     char* record = out.room(kLength);
-    std::memset(record, ' ', kLength);
+    // Copied from a constant rather than set, which the compiler does in a few moves.
+    static constexpr std::array<char, kLength> kBlanks = [] {
+        std::array<char, kLength> blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }();
+    std::memcpy(record, kBlanks.data(), kLength);
     place_steps<Format>(record, std::forward_as_tuple(values...), std::make_index_sequence<Format.size>{});
     out.commit(kLength);
     out.end_record();

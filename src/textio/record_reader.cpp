@@ -1,10 +1,15 @@
 #include "textio/record_reader.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
 #include "driver/platform_file.h"
 #include "driver/run_failure.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvalen {
 
@@ -13,6 +18,30 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 // The line feed after a last record that has none, and the characters that scans of many
 // at a time may read past a record.
 constexpr std::size_t kSlack = 1 + RecordReader::kReadablePastRecord;
+
+// The first carriage return or line feed from `from` on, or `to` when there is none before
+// it. Reads up to 15 characters past `to`, in the slack.
+const char* find_record_end(const char* from, const char* to) {
+#if defined(__SSE2__)
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (const char* at = from; at < to; at += 16) {
+        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        int ends = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(characters, carriage_return), _mm_cmpeq_epi8(characters, line_feed)));
+        if (ends != 0) {
+            const char* found = at + std::countr_zero(static_cast<unsigned>(ends));
+            return found < to ? found : to;
+        }
+    }
+    return to;
+#else
+    for (const char* at = from; at < to; ++at) {
+        if (*at == '\r' || *at == '\n') return at;
+    }
+    return to;
+#endif
+}
 }
 
 RecordReader::RecordReader(std::string path, std::string label)
@@ -101,6 +130,26 @@ bool RecordReader::read_more() {
 
 bool RecordReader::next_record(std::string_view& record) {
     if (!in_use_) take_into_use();
+    // Most lines are held whole: the record ends at the first carriage return or line feed.
+    const char* start = buffer_.get() + begin_;
+    const char* held_end = buffer_.get() + end_;
+    const char* record_end = find_record_end(start, held_end);
+    const char* line_feed = record_end;
+    if (record_end != held_end && *record_end == '\r') {
+        line_feed = record_end + 1 != held_end && record_end[1] == '\n'
+                        ? record_end + 1
+                        : static_cast<const char*>(std::memchr(record_end, '\n', held_end - record_end));
+    }
+    if (line_feed != held_end && line_feed != nullptr) {
+        begin_ = static_cast<std::size_t>(line_feed + 1 - buffer_.get());
+        record = std::string_view(start, static_cast<std::size_t>(record_end - start));
+        ++record_number_;
+        return true;
+    }
+    return next_record_beyond_held(record);
+}
+
+bool RecordReader::next_record_beyond_held(std::string_view& record) {
     std::size_t scanned = begin_;
     const char* line_feed = nullptr;
     for (;;) {

@@ -41,7 +41,7 @@ void RecordWriter::take_into_use() {
     handle_ = opened.handle;
 }
 
-void RecordWriter::begin_record() {
+void RecordWriter::take_turn() {
     if (order_ != nullptr && order_->holding != this) {
         if (order_->holding != nullptr) order_->holding->flush();
         order_->holding = this;
@@ -66,15 +66,6 @@ void RecordWriter::put(std::string_view text) {
 void RecordWriter::put_blanks(std::size_t count) {
     std::memset(room(count), ' ', count);
     commit(count);
-}
-
-void RecordWriter::end_record() {
-    char* place = room(2);
-    place[0] = '\r';
-    place[1] = '\n';
-    commit(2);
-    ++records_written_;
-    if (in_memory_) flush();
 }
 
 void RecordWriter::send(const char* data, std::size_t size) {

@@ -32,7 +32,9 @@ public:
     ~RecordWriter();
 
     // Starts a record; every record is started by this call and ended by end_record().
-    void begin_record();
+    void begin_record() {
+        if (!in_use_ || (order_ != nullptr && order_->holding != this)) take_turn();
+    }
     // Room for `size` more characters of the current record: write them at the returned
     // place, then commit() how many were written.
     char* room(std::size_t size) {
@@ -42,7 +44,14 @@ public:
     void commit(std::size_t size) { used_ += size; }
     void put(std::string_view text);
     void put_blanks(std::size_t count);
-    void end_record();
+    void end_record() {
+        char* place = room(2);
+        place[0] = '\r';
+        place[1] = '\n';
+        commit(2);
+        ++records_written_;
+        if (in_memory_) flush();
+    }
 
     // Sends every held record to the file. Raises a RunFailure when the file cannot take them.
     void flush();
@@ -55,6 +64,8 @@ public:
     const std::string& text() const { return memory_; }
 
 private:
+    // Takes the file into use at the first record, and the turn to write from another writer.
+    void take_turn();
     void take_into_use();
     void make_room(std::size_t size);
     void send(const char* data, std::size_t size);
