@@ -28,7 +28,7 @@ constexpr std::uint64_t columns_below(std::size_t count) {
 // The classes of the first `length` columns of `text`, at most 16 * Chunks; later columns
 // are in no class. 16 * Chunks characters from `text` on must be readable.
 template <std::size_t Chunks>
-ColumnClasses classify_columns(const char* text, std::size_t length) {
+[[gnu::always_inline]] inline ColumnClasses classify_columns(const char* text, std::size_t length) {
     static_assert(Chunks >= 1 && Chunks <= 4, "at most 64 columns");
     ColumnClasses classes;
 #if defined(__SSE2__)

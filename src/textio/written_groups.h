@@ -132,6 +132,57 @@ constexpr std::size_t integer_width() {
     return width;
 }
 
+// One group of values from `text` (not a blank) on, for the group of targets from
+// `targets` on: true, with the length of its text, when they are all spelled as written.
+template <const FieldFormat& Layout>
+bool take_written_group(const char* text, const char* end, const FreeTarget* targets, unsigned& length) {
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kIntegerWidth = integer_width<Layout>();
+    static_assert(
+        [] {
+            for (std::size_t i = 0; i < Layout.size; ++i) {
+                if (Layout.steps[i].op == LayoutOp::integer && Layout.steps[i].width != kIntegerWidth) return false;
+            }
+            return true;
+        }(),
+        "the integer fields have one width");
+    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+    auto fields = std::make_index_sequence<kFields>{};
+    std::size_t left = static_cast<std::size_t>(end - text);
+    ColumnClasses classes = classify_columns<kWindow / 16>(text, left < kWindow ? left : kWindow);
+    // Blanks part the values, and so does the end of the record; the last column of a full
+    // window only tells where the value before it ends.
+    std::uint64_t separators = classes.blank | ~columns_below(left);
+    std::uint64_t values = ~separators & columns_below(kWindow - 1);
+    std::uint64_t starts = values & ~(values << 1);
+    std::uint64_t ends = values & ~(values >> 1);
+
+    // Where each value of the group starts and ends, and which ends are of real fields.
+    ValueBounds<kFields> bounds;
+    if (!find_values<Layout>(starts, ends, bounds, fields)) return false;
+    std::uint64_t integer_ends = bounds.integer_ends;
+    std::uint64_t real_ends = bounds.real_ends;
+    const unsigned* last = bounds.last;
+    std::uint64_t group = columns_below(last[kFields - 1] + 1);
+    values &= group;
+    std::uint64_t value_starts = values & ~(values << 1);
+    // Each value: a minus only as its first character, digits, and for a real field a
+    // point with three digits after it and one before; an integer of at most its field's
+    // width, a real of at most eight characters; no leading zero; no signed zero. A blank
+    // or the record end follows the group, also where the window cuts it.
+    std::uint64_t must_be_digits = integer_ends | real_ends | (real_ends >> 1) | (real_ends >> 2) | (real_ends >> 4);
+    std::uint64_t wrong =
+        (values & ~(classes.digit | classes.point | (classes.minus & value_starts))) |
+        ((classes.point & group) ^ (real_ends >> 3)) | (must_be_digits & ~classes.digit) |
+        runs_of<9>(values) | (integer_ends & (runs_of<kIntegerWidth + 1>(values) << kIntegerWidth)) |
+        (classes.zero & (value_starts | (classes.minus << 1)) & ~(integer_ends | (classes.point >> 1))) |
+        (~separators >> (last[kFields - 1] + 1) & 1);
+    if (wrong != 0 || written::has_negative_zero(classes, integer_ends, real_ends)) return false;
+    copy_values<Layout>(text, bounds, targets, fields);
+    length = last[kFields - 1] + 1;
+    return true;
+}
+
 }  // namespace written_groups_detail
 
 // Takes `record`, one read by a RecordReader, for `targets`, whose first starts a group of
@@ -156,59 +207,24 @@ std::size_t take_written_record(std::string_view record, std::span<const FreeTar
 
 // Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
 // read by a RecordReader), for `targets`, whose first starts a group of targets for the
-// fields of `Layout`, when the values are spelled as those fields write them and parted by
-// blanks alone: returns the
-// number of targets filled, and moves `text` to the character after the last value; or
-// returns 0 when the values must be read one by one.
+// fields of `Layout`, group by group for as long as the values are spelled as those fields
+// write them and parted by blanks alone: returns the number of targets filled (0 when the
+// first group must be read value by value), and moves `text` past their values and the
+// blanks after them.
 template <const FieldFormat& Layout>
 std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     using namespace written_groups_detail;
     constexpr std::size_t kFields = Layout.size;
-    constexpr std::size_t kIntegerWidth = integer_width<Layout>();
-    static_assert(
-        [] {
-            for (std::size_t i = 0; i < Layout.size; ++i) {
-                if (Layout.steps[i].op == LayoutOp::integer && Layout.steps[i].width != kIntegerWidth) return false;
-            }
-            return true;
-        }(),
-        "the integer fields have one width");
-    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
-    auto fields = std::make_index_sequence<kFields>{};
-    if (!written::kFirstCharacterLowest || targets.size() < kFields) return 0;
-    std::size_t left = static_cast<std::size_t>(end - text);
-    ColumnClasses classes = classify_columns<kWindow / 16>(text, left < kWindow ? left : kWindow);
-    // Blanks part the values, and so does the end of the record; the last column of a full
-    // window only tells where the value before it ends.
-    std::uint64_t separators = classes.blank | ~columns_below(left);
-    std::uint64_t values = ~separators & columns_below(kWindow - 1);
-    std::uint64_t starts = values & ~(values << 1);
-    std::uint64_t ends = values & ~(values >> 1);
-
-    // Where each value of the group starts and ends, and which ends are of real fields.
-    ValueBounds<kFields> bounds;
-    if (!find_values<Layout>(starts, ends, bounds, fields)) return 0;
-    std::uint64_t integer_ends = bounds.integer_ends;
-    std::uint64_t real_ends = bounds.real_ends;
-    const unsigned* last = bounds.last;
-    std::uint64_t group = columns_below(last[kFields - 1] + 1);
-    values &= group;
-    std::uint64_t value_starts = values & ~(values << 1);
-    // Each value: a minus only as its first character, digits, and for a real field a
-    // point with three digits after it and one before; an integer of at most its field's
-    // width, a real of at most eight characters; no leading zero; no signed zero. A blank
-    // or the record end follows the group, also where the window cuts it.
-    std::uint64_t must_be_digits = integer_ends | real_ends | (real_ends >> 1) | (real_ends >> 2) | (real_ends >> 4);
-    std::uint64_t wrong =
-        (values & ~(classes.digit | classes.point | (classes.minus & value_starts))) |
-        ((classes.point & group) ^ (real_ends >> 3)) | (must_be_digits & ~classes.digit) |
-        runs_of<9>(values) | (integer_ends & (runs_of<kIntegerWidth + 1>(values) << kIntegerWidth)) |
-        (classes.zero & (value_starts | (classes.minus << 1)) & ~(integer_ends | (classes.point >> 1))) |
-        (~separators >> (last[kFields - 1] + 1) & 1);
-    if (wrong != 0 || written::has_negative_zero(classes, integer_ends, real_ends)) return 0;
-    copy_values<Layout>(text, bounds, targets.data(), fields);
-    text += last[kFields - 1] + 1;
-    return kFields;
+    if (!written::kFirstCharacterLowest) return 0;
+    std::size_t taken = 0;
+    unsigned length = 0;
+    while (targets.size() - taken >= kFields && targets[taken].starts_group &&
+           take_written_group<Layout>(text, end, targets.data() + taken, length)) {
+        taken += kFields;
+        text += length;
+        while (*text == ' ') ++text;  // the record's end character is no blank
+    }
+    return taken;
 }
 
 // The group reads for `Layout`, as a free-format reader takes them.
