@@ -79,26 +79,45 @@ void BM_WriteStationRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteStationRecord);
 
-// A station's values as an input holds them free-format: integers in their shortest form,
-// reals with three decimals.
-std::string station_text(const StationSample& s) {
+// How a generated data block spells its station values.
+enum class Spelling {
+    station_records,  // a station record per line, as the program writes it
+    station_lines,    // a line per station, values in their shortest written form
+    block_line,       // the same values, the whole block on one line
+    otherwise,        // a line per station, reals with two decimals: read value by value
+};
+
+const char* spelling_name(Spelling spelling) {
+    switch (spelling) {
+        case Spelling::station_records: return "station records";
+        case Spelling::station_lines: return "line per station";
+        case Spelling::block_line: return "block on one line";
+        case Spelling::otherwise: return "two decimals, line per station";
+    }
+    return "";
+}
+
+std::string station_text(const StationSample& s, Spelling spelling) {
+    const char* format = spelling == Spelling::station_records ? " %8.3f %8.3f %4d %4d %8.3f %4d %8.3f %4d"
+                         : spelling == Spelling::otherwise     ? " %.2f %.2f %d %d %.2f %d %.2f %d"
+                                                               : " %.3f %.3f %d %d %.3f %d %.3f %d";
     char text[128];
-    std::snprintf(text, sizeof text, " %.3f %.3f %d %d %.3f %d %.3f %d", static_cast<double>(s.speed),
-                  static_cast<double>(s.direction), s.ceiling, s.cover, static_cast<double>(s.temperature),
-                  s.humidity, static_cast<double>(s.pressure), s.precipitation);
+    std::snprintf(text, sizeof text, format, static_cast<double>(s.speed), static_cast<double>(s.direction),
+                  s.ceiling, s.cover, static_cast<double>(s.temperature), s.humidity,
+                  static_cast<double>(s.pressure), s.precipitation);
     return text;
 }
 
-// `blocks` data blocks of 500 stations; one line per station, or a whole block per line.
-std::string data_blocks(int blocks, bool one_line) {
+// `blocks` data blocks of 500 stations.
+std::string data_blocks(int blocks, Spelling spelling) {
     const std::vector<StationSample> samples = station_samples(kBlockStations);
     std::string text;
     for (int block = 0; block < blocks; ++block) {
         int hour = block % 24;
         text += " 2013 360 " + std::to_string(hour) + " 0 2013 360 " + std::to_string(hour + 1) + " 0";
         for (const StationSample& s : samples) {
-            if (!one_line) text += "\r\n";
-            text += station_text(s);
+            if (spelling != Spelling::block_line) text += "\r\n";
+            text += station_text(s, spelling);
         }
         text += "\r\n";
     }
@@ -107,8 +126,8 @@ std::string data_blocks(int blocks, bool one_line) {
 
 void BM_ReadDataBlock(benchmark::State& state) {
     constexpr int kBlocks = 64;
-    const bool one_line = state.range(0) != 0;
-    const std::string text = data_blocks(kBlocks, one_line);
+    const auto spelling = static_cast<Spelling>(state.range(0));
+    const std::string text = data_blocks(kBlocks, spelling);
     auto tables = std::make_unique<StationTables>();
     DataBlockReader blocks(*tables);
     PeriodStamp stamp;
@@ -125,11 +144,11 @@ void BM_ReadDataBlock(benchmark::State& state) {
         --left;
         benchmark::DoNotOptimize(tables->value7[kBlockStations - 1]);
     }
-    state.SetLabel(one_line ? "block on one line" : "line per station");
+    state.SetLabel(spelling_name(spelling));
     state.SetItemsProcessed(state.iterations() * kBlockStations);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() / kBlocks));
 }
-BENCHMARK(BM_ReadDataBlock)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadDataBlock)->DenseRange(0, 3);
 
 void BM_FormatRealField(benchmark::State& state) {
     std::vector<float> values;

@@ -20,12 +20,14 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr std::size_t kSlack = 1 + RecordReader::kReadablePastRecord;
 
 // The first carriage return or line feed from `from` on, or `to` when there is none before
-// it. Reads up to 15 characters past `to`, in the slack.
+// it. Looks at the first 64 characters itself, reading up to 15 past `to` in the slack; a
+// longer line goes to the library's scans.
 const char* find_record_end(const char* from, const char* to) {
 #if defined(__SSE2__)
     const __m128i carriage_return = _mm_set1_epi8('\r');
     const __m128i line_feed = _mm_set1_epi8('\n');
-    for (const char* at = from; at < to; at += 16) {
+    const char* at = from;
+    for (int chunk = 0; chunk < 4 && at < to; ++chunk, at += 16) {
         __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         int ends = _mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(characters, carriage_return), _mm_cmpeq_epi8(characters, line_feed)));
@@ -34,13 +36,14 @@ const char* find_record_end(const char* from, const char* to) {
             return found < to ? found : to;
         }
     }
-    return to;
+    if (at >= to) return to;
 #else
-    for (const char* at = from; at < to; ++at) {
-        if (*at == '\r' || *at == '\n') return at;
-    }
-    return to;
+    const char* at = from;
 #endif
+    const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(to - at)));
+    if (line_end == nullptr) line_end = to;
+    const char* record_end = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(line_end - at)));
+    return record_end != nullptr ? record_end : line_end;
 }
 }
 

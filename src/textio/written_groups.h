@@ -110,17 +110,29 @@ bool find_values(std::uint64_t starts, std::uint64_t ends, ValueBounds<Fields>& 
 }
 
 template <const FieldFormat& Layout, std::size_t Index, std::size_t Fields>
-void copy_value(const char* text, const ValueBounds<Fields>& bounds, const FreeTarget& target) {
+void copy_value(const char* text, const ValueBounds<Fields>& bounds, std::uint64_t point_ends,
+                const FreeTarget& target) {
     constexpr unsigned kWidth = Layout.steps[Index].width;
     unsigned first = bounds.first[Index];
-    std::uint64_t columns = written::right_justified(text + first, bounds.last[Index] - first + 1, kWidth);
+    unsigned last = bounds.last[Index];
+    std::uint64_t columns;
+    if constexpr (Layout.steps[Index].op == LayoutOp::integer) {
+        columns = written::right_justified(text + first, last - first + 1, kWidth);
+    } else {
+        // A real ending in its point takes the five columns up to the point, then "000".
+        constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
+        std::uint64_t point_last = (point_ends >> last) & 1;
+        std::uint64_t kept = ~std::uint64_t{0} >> (24 * point_last);
+        columns = written::right_justified(text + first, last - first + 1, kWidth - 3 * static_cast<unsigned>(point_last));
+        columns = (columns & kept) | (kZeroFraction & ~kept);
+    }
     std::memcpy(target.place, &columns, kWidth);
 }
 
 template <const FieldFormat& Layout, std::size_t Fields, std::size_t... Index>
-void copy_values(const char* text, const ValueBounds<Fields>& bounds, const FreeTarget* targets,
-                 std::index_sequence<Index...>) {
-    (copy_value<Layout, Index>(text, bounds, targets[Index]), ...);
+void copy_values(const char* text, const ValueBounds<Fields>& bounds, std::uint64_t point_ends,
+                 const FreeTarget* targets, std::index_sequence<Index...>) {
+    (copy_value<Layout, Index>(text, bounds, point_ends, targets[Index]), ...);
 }
 
 template <const FieldFormat& Layout>
@@ -166,19 +178,30 @@ bool take_written_group(const char* text, const char* end, const FreeTarget* tar
     std::uint64_t group = columns_below(last[kFields - 1] + 1);
     values &= group;
     std::uint64_t value_starts = values & ~(values << 1);
-    // Each value: a minus only as its first character, digits, and for a real field a
-    // point with three digits after it and one before; an integer of at most its field's
-    // width, a real of at most eight characters; no leading zero; no signed zero. A blank
-    // or the record end follows the group, also where the window cuts it.
-    std::uint64_t must_be_digits = integer_ends | real_ends | (real_ends >> 1) | (real_ends >> 2) | (real_ends >> 4);
+    // A real is spelled with three decimals ("283.150"), or as its whole part and a point
+    // ("9999."), which its field writes with three zeros after the point.
+    std::uint64_t point_ends = real_ends & classes.point;
+    std::uint64_t decimal_ends = real_ends & ~classes.point;
+    // Each value: a minus only as its first character, then digits, and for a real the
+    // point where its spelling has it, a digit before it; an integer of at most its field's
+    // width, a real of at most eight characters with its decimals; no leading zero; no
+    // signed zero. A blank or the record end follows the group, also where the window cuts
+    // it.
+    std::uint64_t must_be_digits = integer_ends | decimal_ends | (decimal_ends >> 1) | (decimal_ends >> 2) |
+                                   (decimal_ends >> 4) | (point_ends >> 1);
     std::uint64_t wrong =
         (values & ~(classes.digit | classes.point | (classes.minus & value_starts))) |
-        ((classes.point & group) ^ (real_ends >> 3)) | (must_be_digits & ~classes.digit) |
-        runs_of<9>(values) | (integer_ends & (runs_of<kIntegerWidth + 1>(values) << kIntegerWidth)) |
+        ((classes.point & group) ^ ((decimal_ends >> 3) | point_ends)) | (must_be_digits & ~classes.digit) |
+        runs_of<9>(values) | (point_ends & (runs_of<6>(values) << 5)) |
+        (integer_ends & (runs_of<kIntegerWidth + 1>(values) << kIntegerWidth)) |
         (classes.zero & (value_starts | (classes.minus << 1)) & ~(integer_ends | (classes.point >> 1))) |
-        (~separators >> (last[kFields - 1] + 1) & 1);
-    if (wrong != 0 || written::has_negative_zero(classes, integer_ends, real_ends)) return false;
-    copy_values<Layout>(text, bounds, targets, fields);
+        (~separators >> (last[kFields - 1] + 1) & 1) |
+        // the digits a real needs before its end, where the group's first value ends too soon
+        (decimal_ends & columns_below(4)) | (point_ends & 1);
+    if (wrong != 0 || written::has_negative_zero(classes, integer_ends | (point_ends >> 1), decimal_ends)) {
+        return false;
+    }
+    copy_values<Layout>(text, bounds, point_ends, targets, fields);
     length = last[kFields - 1] + 1;
     return true;
 }
@@ -218,7 +241,7 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
     if (!written::kFirstCharacterLowest) return 0;
     std::size_t taken = 0;
     unsigned length = 0;
-    while (targets.size() - taken >= kFields && targets[taken].starts_group &&
+    while (text != end && targets.size() - taken >= kFields && targets[taken].starts_group &&
            take_written_group<Layout>(text, end, targets.data() + taken, length)) {
         taken += kFields;
         text += length;
