@@ -20,23 +20,25 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr std::size_t kSlack = 1 + RecordReader::kReadablePastRecord;
 
 // The first carriage return or line feed from `from` on, or `to` when there is none before
-// it. Looks at the first 64 characters itself, reading up to 15 past `to` in the slack; a
+// it. Looks at the first 64 characters at once, reading up to 64 past `to` in the slack; a
 // longer line goes to the library's scans.
 const char* find_record_end(const char* from, const char* to) {
 #if defined(__SSE2__)
     const __m128i carriage_return = _mm_set1_epi8('\r');
     const __m128i line_feed = _mm_set1_epi8('\n');
-    const char* at = from;
-    for (int chunk = 0; chunk < 4 && at < to; ++chunk, at += 16) {
-        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        int ends = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(characters, carriage_return), _mm_cmpeq_epi8(characters, line_feed)));
-        if (ends != 0) {
-            const char* found = at + std::countr_zero(static_cast<unsigned>(ends));
-            return found < to ? found : to;
-        }
+    std::uint64_t ends = 0;
+    for (int chunk = 0; chunk < 4; ++chunk) {
+        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * chunk));
+        unsigned matches = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(characters, carriage_return), _mm_cmpeq_epi8(characters, line_feed))));
+        ends |= std::uint64_t{matches} << (16 * chunk);
     }
-    if (at >= to) return to;
+    if (ends != 0) {
+        const char* found = from + std::countr_zero(ends);
+        return found < to ? found : to;
+    }
+    if (to - from <= 64) return to;
+    const char* at = from + 64;
 #else
     const char* at = from;
 #endif
@@ -141,7 +143,7 @@ bool RecordReader::next_record(std::string_view& record) {
     if (record_end != held_end && *record_end == '\r') {
         line_feed = record_end + 1 != held_end && record_end[1] == '\n'
                         ? record_end + 1
-                        : static_cast<const char*>(std::memchr(record_end, '\n', held_end - record_end));
+                        : static_cast<const char*>(std::memchr(record_end, '\n', static_cast<std::size_t>(held_end - record_end)));
     }
     if (line_feed != held_end && line_feed != nullptr) {
         begin_ = static_cast<std::size_t>(line_feed + 1 - buffer_.get());
