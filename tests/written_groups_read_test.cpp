@@ -1,0 +1,618 @@
+// Group reads of station values. A reader given the station layout's group reads copies a
+// station record, or a run of eight values, straight into the columns of its targets where
+// the text is spelled as the layout writes it, and reads value by value everywhere else.
+// Whatever the text, it must leave what the value-by-value reader leaves: the same bytes in
+// every table, the same stamp, the same ending (status and message of a failure included)
+// and the same next record. DataBlockReader, which reads the blocks of a run this way, is
+// held to the same.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_failure.h"
+#include "header/surf_records.h"
+#include "header/surf_types.h"
+#include "textio/field_format.h"
+#include "textio/free_format.h"
+#include "textio/number_format.h"
+#include "textio/record_reader.h"
+#include "textio/written_groups.h"
+
+namespace korvalen::testing {
+namespace {
+
+constexpr FieldFormat kStation = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+constexpr int kValues = 8;
+
+bool is_integer_value(int k) { return kStation.steps[static_cast<std::size_t>(k)].op == LayoutOp::integer; }
+std::size_t width_of(int k) { return kStation.steps[static_cast<std::size_t>(k)].width; }
+
+// The columns of value k (0 to 7) of station s.
+template <class Tables>  // StationTables, const or not
+auto columns_of(Tables& tables, std::size_t s, int k) {
+    switch (k) {
+        case 0: return tables.value1[s].data();
+        case 1: return tables.value2[s].data();
+        case 2: return tables.value3[s].data();
+        case 3: return tables.value4[s].data();
+        case 4: return tables.value5[s].data();
+        case 5: return tables.value6[s].data();
+        case 6: return tables.value7[s].data();
+        default: return tables.value8[s].data();
+    }
+}
+
+std::string_view text_of(const StationTables& tables, std::size_t s, int k) {
+    return {columns_of(tables, s, k), width_of(k)};
+}
+
+// Text with its control characters spelled out, for failure messages.
+std::string shown(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+        switch (c) {
+            case '\r': text += "\\r"; break;
+            case '\n': text += "\\n"; break;
+            case '\t': text += "\\t"; break;
+            default: text += c;
+        }
+    }
+    return text;
+}
+
+// Tables in which every value has a text of its own, so that a target that one way leaves
+// alone and the other fills shows up.
+const StationTables& marked_tables() {
+    static const std::unique_ptr<StationTables> marked = [] {
+        auto tables = std::make_unique<StationTables>();
+        for (std::size_t s = 0; s < kMaxStations; ++s) {
+            for (int k = 0; k < kValues; ++k) {
+                int n = static_cast<int>(s) * kValues + k;
+                if (is_integer_value(k)) {
+                    format_integer_field(5000 + n, 4, columns_of(*tables, s, k));
+                } else {
+                    format_real_field(static_cast<float>(n) + 0.125F, 8, 3, columns_of(*tables, s, k));
+                }
+            }
+        }
+        return tables;
+    }();
+    return *marked;
+}
+
+// Counts the targets that each group read fills, to show that the texts below reach them.
+struct GroupCounts {
+    std::uint64_t from_records = 0;
+    std::uint64_t from_values = 0;
+};
+GroupCounts group_counts;
+
+std::size_t counted_record(std::string_view record, std::span<const FreeTarget> targets) {
+    std::size_t taken = written_groups<kStation>().take_record(record, targets);
+    group_counts.from_records += taken;
+    return taken;
+}
+
+std::size_t counted_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    std::size_t taken = written_groups<kStation>().take_values(text, end, targets);
+    group_counts.from_values += taken;
+    return taken;
+}
+
+enum class Way { value_by_value, by_groups, data_block_reader };
+
+const char* name_of(Way way) {
+    switch (way) {
+        case Way::value_by_value: return "value by value";
+        case Way::by_groups: return "by groups";
+        default: return "DataBlockReader";
+    }
+}
+
+// What one way of reading fills, kept from text to text: the tables and the stamp, and how
+// its last read ended.
+struct Filled {
+    std::unique_ptr<StationTables> tables = std::make_unique<StationTables>();
+    PeriodStamp stamp;
+    std::string ending;
+
+    // The marked texts in the first `stations`, and a stamp of its own.
+    void reset(std::size_t stations) {
+        const StationTables& marked = marked_tables();
+        for (std::size_t s = 0; s < stations; ++s) {
+            for (int k = 0; k < kValues; ++k) {
+                std::memcpy(columns_of(*tables, s, k), columns_of(marked, s, k), width_of(k));
+            }
+        }
+        stamp = {1, 2, 3, 4, 5, 6, 7, 8};
+    }
+
+    // The targets of a data block of `stations`, as DataBlockReader makes them: the stamp's
+    // eight integers, then each station's values as their columns, the first starting a group.
+    std::vector<FreeTarget> block_targets(std::size_t stations) {
+        std::vector<FreeTarget> targets = {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
+                                           stamp.end_year,   stamp.end_day,   stamp.end_hour,   stamp.end_second};
+        for (std::size_t s = 0; s < stations; ++s) {
+            for (int k = 0; k < kValues; ++k) {
+                targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(*tables, s, k));
+            }
+            targets[kValues * (s + 1)].starts_group = true;
+        }
+        return targets;
+    }
+
+    template <class Read>
+    void read(Read read) {
+        try {
+            ending = read() ? "done" : "end of file";
+        } catch (const RunFailure& failure) {
+            ending = "failure, kind " + std::to_string(static_cast<int>(failure.kind())) + ", status " +
+                     std::to_string(failure.exit_status()) + ": " + failure.what();
+        }
+    }
+};
+
+// Reads the same text the three ways, block after block, and tells the first difference.
+class BlockReads {
+public:
+    BlockReads() : data_block_reader_(*filled(Way::data_block_reader).tables) {}
+
+    // Reads data blocks of `stations` from `bytes` until a read ends otherwise than done
+    // (at most kMostReads of them); returns the first difference between the ways, or "".
+    // DataBlockReader always accepts the end of the file, so it is compared only then.
+    std::string differences(std::string_view bytes, int stations, bool accept_end_of_file) {
+        const auto count = static_cast<std::size_t>(stations);
+        // One station more than the block, to show a read that goes past it.
+        checked_stations_ = std::min(count + 1, std::size_t{kMaxStations});
+        for (Filled& each : filled_) each.reset(checked_stations_);
+        Filled& plain = filled(Way::value_by_value);
+        Filled& grouped = filled(Way::by_groups);
+        Filled& block = filled(Way::data_block_reader);
+        const std::vector<FreeTarget> plain_targets = plain.block_targets(count);
+        const std::vector<FreeTarget> grouped_targets = grouped.block_targets(count);
+        FreeFormatReader plain_reader;
+        FreeFormatReader grouped_reader(WrittenGroups{counted_record, counted_values});
+        const std::string label = "input file 1 \"a.dat\"";
+        RecordReader plain_in = RecordReader::over_bytes(bytes, label);
+        RecordReader grouped_in = RecordReader::over_bytes(bytes, label);
+        RecordReader block_in = RecordReader::over_bytes(bytes, label);
+        for (int read = 1; read <= kMostReads; ++read) {
+            plain.read([&] { return plain_reader.read(plain_in, plain_targets, accept_end_of_file) == FreeReadOutcome::done; });
+            grouped.read([&] {
+                return grouped_reader.read(grouped_in, grouped_targets, accept_end_of_file) == FreeReadOutcome::done;
+            });
+            std::string difference = difference_from_plain(Way::by_groups, plain_in, grouped_in);
+            if (accept_end_of_file && difference.empty()) {
+                block.read([&] { return data_block_reader_.read(block_in, stations, block.stamp); });
+                difference = difference_from_plain(Way::data_block_reader, plain_in, block_in);
+            }
+            if (!difference.empty()) return "read " + std::to_string(read) + ": " + difference;
+            ++(plain.ending == "done"          ? endings.done
+               : plain.ending == "end of file" ? endings.end_of_file
+                                               : endings.failure);
+            if (plain.ending != "done") break;
+        }
+        return "";
+    }
+
+    // How the reads so far have ended.
+    struct Endings {
+        int done = 0;
+        int end_of_file = 0;
+        int failure = 0;
+    } endings;
+
+private:
+    static constexpr int kMostReads = 4;
+
+    Filled& filled(Way way) { return filled_[static_cast<std::size_t>(way)]; }
+    const Filled& filled(Way way) const { return filled_[static_cast<std::size_t>(way)]; }
+
+    std::string difference_from_plain(Way way, const RecordReader& plain_in, const RecordReader& other_in) const {
+        const Filled& plain = filled(Way::value_by_value);
+        const Filled& other = filled(way);
+        std::string prefix = std::string("value by value / ") + name_of(way) + ": ";
+        if (plain.ending != other.ending) return prefix + "ending \"" + plain.ending + "\" / \"" + other.ending + "\"";
+        if (!(plain.stamp == other.stamp)) return prefix + "stamps differ";
+        if (plain_in.record_number() != other_in.record_number()) {
+            return prefix + "stopped at record " + std::to_string(plain_in.record_number()) + " / " +
+                   std::to_string(other_in.record_number());
+        }
+        for (std::size_t s = 0; s < checked_stations_; ++s) {
+            for (int k = 0; k < kValues; ++k) {
+                std::string_view a = text_of(*plain.tables, s, k);
+                std::string_view b = text_of(*other.tables, s, k);
+                if (a != b) {
+                    return prefix + "station " + std::to_string(s + 1) + " value " + std::to_string(k + 1) + " \"" +
+                           std::string(a) + "\" / \"" + std::string(b) + "\"";
+                }
+            }
+        }
+        return "";
+    }
+
+    std::array<Filled, 3> filled_;  // by Way
+    DataBlockReader data_block_reader_;
+    std::size_t checked_stations_ = 0;
+};
+
+// ---- Building texts ----------------------------------------------------------------------
+
+// The eight values of a station as the station record spells them, blanks first.
+std::string station_record(const std::array<std::string, kValues>& values) {
+    std::string record;
+    for (int k = 0; k < kValues; ++k) {
+        std::size_t width = width_of(k);
+        record += ' ';
+        if (values[static_cast<std::size_t>(k)].size() < width) {
+            record.append(width - values[static_cast<std::size_t>(k)].size(), ' ');
+        }
+        record += values[static_cast<std::size_t>(k)];
+    }
+    return record;
+}
+
+std::string joined(const std::array<std::string, kValues>& values, std::string_view separator = " ") {
+    std::string text = values[0];
+    for (int k = 1; k < kValues; ++k) text.append(separator).append(values[static_cast<std::size_t>(k)]);
+    return text;
+}
+
+const std::string kStampRecord = "2013  32   1    0   2013  32   2    0";
+const std::array<std::string, kValues> kRow1 = {"2.500", "270.000", "30", "8", "283.150", "65", "1013.200", "0"};
+const std::array<std::string, kValues> kRow2 = {"-1.500", "0.000", "-5", "9999", "9999.000", "10", "-1.000", "-999"};
+const std::array<std::string, kValues> kEdges = {"-999.999", "9999.999", "-999", "9999", "0.001", "0", "-0.001", "1"};
+
+// The row with value k spelled `text`.
+std::array<std::string, kValues> with_value(std::array<std::string, kValues> row, int k, std::string text) {
+    row[static_cast<std::size_t>(k)] = std::move(text);
+    return row;
+}
+
+std::string lines(const std::vector<std::string>& records, std::string_view line_end = "\r\n") {
+    std::string text;
+    for (const std::string& record : records) text.append(record).append(line_end);
+    return text;
+}
+
+// A group of values spelled as written that spans `span` columns from its first character
+// to its last: the blanks before the last value make up the width.
+std::string group_spanning(std::size_t span, const std::array<std::string, kValues>& row = kRow1) {
+    std::string text = joined(row);
+    std::size_t last = text.rfind(' ');
+    text.insert(last, span - text.size(), ' ');
+    return text;
+}
+
+struct BlockCase {
+    const char* reason;
+    std::string bytes;
+    int stations;
+    bool accept_end_of_file = true;
+};
+
+std::vector<BlockCase> hand_picked_cases() {
+    std::vector<BlockCase> cases = {
+        {"station records as written, CRLF", lines({kStampRecord, station_record(kRow1), station_record(kRow2),
+                                                    station_record(kEdges)}),
+         3},
+        {"station records as written, LF", lines({kStampRecord, station_record(kRow1), station_record(kRow2)}, "\n"),
+         2},
+        {"the last record without a line end",
+         lines({kStampRecord, station_record(kRow1)}) + station_record(kRow2), 2},
+        {"two blocks, the second read where the first stopped",
+         lines({kStampRecord, station_record(kRow1), kStampRecord, station_record(kEdges), "next"}), 1},
+        {"a record one column short", lines({kStampRecord, station_record(kRow1).substr(1), station_record(kRow2)}),
+         2},
+        {"a record one column long", lines({kStampRecord, " " + station_record(kRow1), station_record(kRow2) + " "}),
+         2},
+        {"a record with a value after its eight", lines({kStampRecord, station_record(kRow1) + " 7"}), 2},
+        {"a whole block on one line", kStampRecord + " " + joined(kRow1) + " " + joined(kRow2) + "  " + joined(kEdges),
+         3},
+        {"blank records between station records",
+         lines({kStampRecord, "", station_record(kRow1), "   ", "\t", station_record(kRow2)}), 2},
+        {"leading zeros", lines({kStampRecord, joined({"02.500", "0270.000", "030", "08", "00.150", "065", "01.000", "00"}),
+                                 station_record({"02.500", "0270.000", " 030", "08", "00.150", "065", "01.000", "00"})}),
+         2},
+        {"plus signs", lines({kStampRecord, joined({"+2.500", "+270.000", "+30", "+8", "+0.000", "+0", "+1.000", "+9"}),
+                              station_record({"+2.500", "+270.000", "+30", "+8", "+0.000", "+0", "+1.000", "+9"})}),
+         2},
+        {"negative zeros", lines({kStampRecord, joined(with_value(with_value(kRow1, 1, "-0.000"), 2, "-0")),
+                                  station_record(with_value(kRow1, 4, "-0.000")),
+                                  station_record(with_value(kRow1, 5, "-0")),
+                                  joined({"-0.000", "-0", "-0", "-0", "-0.000", "-0", "-0.000", "-0"})}),
+         4},
+        {"a half below and above zero", lines({kStampRecord, joined({"-0.500", "0.500", "0", "0", "-0.500", "0", "0.500", "0"}),
+                                               station_record({"-0.500", "0.500", "0", "0", "-0.500", "0", "0.500", "0"})}),
+         2},
+        {"a fraction without its zero, first in a group",
+         lines({kStampRecord, joined(with_value(kRow1, 0, ".500")), station_record(with_value(kRow1, 0, ".500"))}), 2},
+        {"a fraction without its zero, later in a group",
+         lines({kStampRecord, joined(with_value(kRow1, 4, ".500")), joined(with_value(kRow1, 6, "-.500"))}), 2},
+        {"reals without fraction digits or point",
+         lines({kStampRecord, joined(with_value(with_value(kRow1, 0, "5."), 1, "270")),
+                station_record(with_value(kRow1, 6, "5."))}),
+         2},
+        {"integers of five digits", lines({kStampRecord, joined(with_value(kRow1, 2, "12345")),
+                                           joined(with_value(kRow1, 7, "-1234"))}),
+         2},
+        {"integers in full range", kStampRecord + " " + joined(with_value(with_value(kRow1, 3, "2147483647"), 5, "-2147483648")),
+         1},
+        {"reals of nine characters", lines({kStampRecord, joined(with_value(kRow1, 0, "12345.678")),
+                                            joined(with_value(kRow1, 4, "-1234.567"))}),
+         2},
+        {"reals of four fraction digits", lines({kStampRecord, joined(with_value(kRow1, 1, "0.0005")),
+                                                 joined(with_value(kRow1, 1, "9999.9995"))}),
+         2},
+        {"reals with exponents", lines({kStampRecord, joined(with_value(kRow1, 0, "1.5E2")),
+                                        joined(with_value(kRow1, 4, "2.500d+01"))}),
+         2},
+        {"repeat counts", lines({kStampRecord, "3*1.500 2*7 2*1.000 0", "2* 5.000 8*0", station_record(kRow1)}), 3},
+        {"a repeat into the next station", lines({kStampRecord, "2.500 270.000 30 8 283.150 65 10*1", joined(kRow2)}), 3},
+        {"commas and nulls", lines({kStampRecord + ",", joined(kRow1, ","), ",," + joined(kRow2, " , "), joined(kRow1)}),
+         3},
+        {"tabs", lines({kStampRecord, joined(kRow1, "\t"), "\t" + joined(kRow2), joined(kRow1) + "\t",
+                        joined(kRow2, " \t ")}),
+         4},
+        {"a slash inside a block", lines({kStampRecord, station_record(kRow1), "1.000 2.000 /", station_record(kRow2)}),
+         3},
+        {"a slash right after a group", lines({kStampRecord, joined(kRow1) + "/", station_record(kRow2)}), 2},
+        {"a group straddling a record end",
+         lines({kStampRecord, "2.500 270.000 30 8", "283.150 65 1013.200 0 " + joined(kRow2)}), 2},
+        {"a carriage return alone ends a record", kStampRecord + "\r" + joined(kRow1) + "\n" + joined(kRow2), 1},
+        {"the end of the file inside a group", lines({kStampRecord, station_record(kRow1)}) + "1.000 2.000 3", 2},
+        {"the end of the file after the stamp", lines({kStampRecord}), 2},
+        {"the end of the file inside a group, not accepted", lines({kStampRecord}) + joined(kRow1), 2, false},
+        {"a value a real cannot take after a group", lines({kStampRecord, joined(kRow1) + " 1.5x"}), 2},
+        {"a value an integer cannot take inside a record as written",
+         lines({kStampRecord, station_record(kRow1), station_record(with_value(kRow2, 2, "1.5"))}), 2},
+        {"a real beyond the float range", lines({kStampRecord, station_record(kRow1), joined(with_value(kRow2, 4, "1e39"))}),
+         2},
+        {"a repeat count below 1", lines({kStampRecord, "0*1.000 " + joined(kRow1)}), 2},
+    };
+    // Groups whose last value ends on either side of the last column that one look at the
+    // text takes, with or without more values after them.
+    for (std::size_t span : {60U, 61U, 62U, 63U, 64U, 65U, 70U}) {
+        cases.push_back({"a group across the window", lines({kStampRecord, group_spanning(span) + " " + joined(kRow2)}), 2});
+        cases.push_back({"a group across the window at the end of the file", kStampRecord + "\n" + group_spanning(span), 1});
+        cases.push_back({"a group across the window, a long last value",
+                         lines({kStampRecord, group_spanning(span, with_value(kRow2, 6, "1234.567")) + "\t2"}), 1});
+        cases.push_back({"a group across the window after a group",
+                         kStampRecord + " " + joined(kRow2) + " " + group_spanning(span), 2});
+    }
+    // A block of the most stations, as the program writes it and on one line.
+    std::vector<std::string> records = {kStampRecord};
+    std::string one_line = kStampRecord;
+    for (int s = 0; s < kMaxStations; ++s) {
+        std::array<std::string, kValues> row = s % 3 == 0 ? kRow1 : (s % 3 == 1 ? kRow2 : kEdges);
+        row[2] = std::to_string(s);
+        records.push_back(station_record(row));
+        one_line.append(" ").append(joined(row));
+    }
+    cases.push_back({"the most stations as written", lines(records), kMaxStations});
+    cases.push_back({"the most stations on one line", one_line, kMaxStations});
+    return cases;
+}
+
+TEST(WrittenGroupsRead, HandPickedBlocksReadAsValueByValue) {
+    BlockReads reads;
+    for (const BlockCase& c : hand_picked_cases()) {
+        std::string difference = reads.differences(c.bytes, c.stations, c.accept_end_of_file);
+        EXPECT_EQ(difference, "") << c.reason << ": \"" << shown(c.bytes) << "\"";
+    }
+}
+
+// ---- Generated texts ---------------------------------------------------------------------
+
+// Value k of a station spelled as the station record writes it.
+std::string written_value(int k, std::mt19937_64& rng) {
+    auto pick = [&](std::int64_t low, std::int64_t high) {
+        return low + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(high - low + 1));
+    };
+    if (is_integer_value(k)) {
+        switch (rng() % 4) {
+            case 0: return std::to_string(pick(-9, 99));
+            case 1: return std::to_string(pick(-999, 9999));
+            case 2: return std::to_string(std::array{0, 9999, -999, 1, -1, 10, -10}[rng() % 7]);
+            default: return std::to_string(pick(0, 999));
+        }
+    }
+    std::int64_t thousandths = 0;
+    switch (rng() % 4) {
+        case 0: thousandths = pick(-9999, 99999); break;
+        case 1: thousandths = pick(-999999, 9999999); break;
+        case 2: thousandths = std::array<std::int64_t, 7>{0, 9999999, -999999, 1, -1, 1000, -1000}[rng() % 7]; break;
+        default: thousandths = pick(0, 400000);
+    }
+    std::uint64_t magnitude = static_cast<std::uint64_t>(thousandths < 0 ? -thousandths : thousandths);
+    std::string fraction = std::to_string(1000 + magnitude % 1000).substr(1);
+    return (thousandths < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + fraction;
+}
+
+// Value k spelled some other way: what the fields never write, separators, repeats, and a
+// few texts that no target takes.
+std::string other_spelling(int k, std::mt19937_64& rng) {
+    static const std::vector<std::string> kReals = {
+        "-0.000", "-0.500", "0.500", ".500", "-.500", "5.", "5", "+5.250", "05.250", "-05.250", "00.000",
+        "-0", "0", "+0.000", "1.5", "1.25", "283.15", "1.2345", "0.0005", "9999.9995", "-999.9995",
+        "12345.678", "-1234.567", "1234.5678", "10000.000", "-1000.000", "1.5E2", "1.500e+01", "1.0d0",
+        "1.5-1", "2.5Q1", "3*1.5", "2*", "2*-0.500", "1*0.000", "nan", "INF", "-.0", "0.", ".", "-0.", "12.",
+        "9999.", "-999.", "10000.", "-1000.", "12", "123", "-12", "1234", "12345.", "0.5000",
+        "1e39", "1..5", "x", "0.000-", "--1.000", "1.000.000"};
+    static const std::vector<std::string> kIntegers = {
+        "-0", "007", "+5", "-05", "00", "-9999", "12345", "-1234", "99999", "2147483647", "-2147483648",
+        "2147483648", "3*7", "2*", "1*0", "1.5", "1e3", "-", "+", "0-1", "9999", "-999", "0"};
+    static const std::vector<std::string> kPunctuation = {",", ",,", " , ", "/", "\t", ", ,"};
+    switch (rng() % 16) {
+        case 0: return kPunctuation[rng() % kPunctuation.size()];
+        case 1: return kReals[rng() % kReals.size()];
+        default: return is_integer_value(k) ? kIntegers[rng() % kIntegers.size()] : kReals[rng() % kReals.size()];
+    }
+}
+
+// What parts two values: blanks alone, or any separator.
+std::string separator(std::mt19937_64& rng, bool blanks_only, std::string_view line_end, unsigned line_break_percent) {
+    if (rng() % 100 < line_break_percent) return std::string(line_end);
+    static const char* const kSeparators[] = {" ", " ", " ", "  ", "   ", "\t", " \t ", ",", " ,", ", "};
+    return kSeparators[rng() % (blanks_only ? 5 : std::size(kSeparators))];
+}
+
+// A text of one to three data blocks of `stations`, in one of several arrangements.
+std::string generated_text(int stations, std::mt19937_64& rng) {
+    // A carriage return alone hides the rest of the text from the reader: seldom.
+    const std::string line_end = rng() % 20 == 0 ? "\r" : (rng() % 2 == 0 ? "\r\n" : "\n");
+    const unsigned other_percent = std::array{0U, 0U, 1U, 4U, 20U}[rng() % 5];
+    const int arrangement = static_cast<int>(rng() % 3);  // records as written, one line, broken anywhere
+    const unsigned line_break_percent = arrangement == 1 ? 0 : 15;
+    const bool blanks_only = rng() % 2 == 0;
+    const int blocks = 1 + static_cast<int>(rng() % 3);
+    std::string text;
+    for (int b = 0; b < blocks; ++b) {
+        text += rng() % 2 == 0 ? kStampRecord : "2013 32 1 0 2013 32 2 0";
+        text += arrangement == 1 ? " " : line_end;
+        for (int s = 0; s < stations; ++s) {
+            std::array<std::string, kValues> row;
+            bool as_written = true;
+            for (int k = 0; k < kValues; ++k) {
+                bool other = rng() % 100 < other_percent;
+                row[static_cast<std::size_t>(k)] = other ? other_spelling(k, rng) : written_value(k, rng);
+                as_written = as_written && !other;
+            }
+            if (arrangement == 0 && (as_written || rng() % 2 == 0)) {
+                // A station record, most often as the program writes it.
+                std::string record = station_record(row);
+                switch (rng() % 12) {
+                    case 0: record.erase(0, 1); break;
+                    case 1: record.insert(0, " "); break;
+                    case 2: record += " "; break;
+                    case 3: record[rng() % record.size()] = " -.0123456789+eE*,/\tx"[rng() % 21]; break;
+                    default: break;
+                }
+                text += record + line_end;
+                continue;
+            }
+            for (int k = 0; k < kValues; ++k) {
+                text += row[static_cast<std::size_t>(k)];
+                text += separator(rng, blanks_only, line_end, line_break_percent);
+            }
+            if (arrangement != 1 && rng() % 2 == 0) text += line_end;
+        }
+    }
+    if (rng() % 3 == 0) {
+        // Without the last line end, or with the text cut anywhere.
+        if (rng() % 2 == 0) {
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        } else {
+            text.resize(rng() % (text.size() + 1));
+        }
+    }
+    if (rng() % 10 == 0) {
+        // A few characters changed anywhere.
+        for (int n = 1 + static_cast<int>(rng() % 3); n > 0 && !text.empty(); --n) {
+            text[rng() % text.size()] = " -.0123456789+*,/\t\r\nx"[rng() % 20];
+        }
+    }
+    return text;
+}
+
+TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
+    constexpr int kTexts = 20000;
+    std::mt19937_64 rng(20130510);
+    BlockReads reads;
+    group_counts = {};
+    int differing_texts = 0;
+    for (int n = 0; n < kTexts; ++n) {
+        int stations = rng() % 20 == 0 ? 1 + static_cast<int>(rng() % 64) : 1 + static_cast<int>(rng() % 6);
+        bool accept_end_of_file = rng() % 4 != 0;
+        std::string text = generated_text(stations, rng);
+        std::string difference = reads.differences(text, stations, accept_end_of_file);
+        if (!difference.empty() && ++differing_texts <= 10) {
+            ADD_FAILURE() << "text " << n << " (" << stations << " stations"
+                          << (accept_end_of_file ? "" : ", the end of the file not accepted") << "): " << difference
+                          << "\n  \"" << shown(text) << "\"";
+        }
+    }
+    EXPECT_EQ(differing_texts, 0);
+    // The texts reach every ending and both group reads, often: else they tell little.
+    EXPECT_GT(reads.endings.done, kTexts / 4);
+    EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
+    EXPECT_GT(reads.endings.failure, kTexts / 10);
+    EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2);
+    EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2);
+}
+
+// ---- Columns kept --------------------------------------------------------------------------
+
+struct SpellingCase {
+    std::string text;
+    std::string columns;  // of the field it is read into
+};
+
+// The tables after one block of one station is read from `bytes` the given way.
+std::unique_ptr<StationTables> read_one_station(std::string_view bytes, Way way) {
+    auto tables = std::make_unique<StationTables>();
+    PeriodStamp stamp;
+    RecordReader in = RecordReader::over_bytes(bytes);
+    if (way == Way::data_block_reader) {
+        DataBlockReader reader(*tables);
+        EXPECT_TRUE(reader.read(in, 1, stamp));
+        return tables;
+    }
+    std::vector<FreeTarget> targets = {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
+                                       stamp.end_year,   stamp.end_day,   stamp.end_hour,   stamp.end_second};
+    for (int k = 0; k < kValues; ++k) {
+        targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(*tables, 0, k));
+    }
+    targets[kValues].starts_group = true;
+    FreeFormatReader reader = way == Way::by_groups ? FreeFormatReader(written_groups<kStation>()) : FreeFormatReader();
+    EXPECT_EQ(reader.read(in, targets, false), FreeReadOutcome::done);
+    return tables;
+}
+
+// Each spelling, read where a group starts, inside a group, and in a station record as
+// written where it fits its field, leaves the columns that the field writes for its value.
+TEST(WrittenGroupsRead, ValuesLeaveTheColumnsTheirFieldWrites) {
+    const SpellingCase reals[] = {
+        {"2.500", "   2.500"},    {"0.000", "   0.000"},     {"-0.000", "   0.000"},   {"-0.500", "  -0.500"},
+        {"0.500", "   0.500"},    {".500", "   0.500"},      {"-.500", "  -0.500"},     {"5.", "   5.000"},
+        {"5", "   5.000"},        {"+5.250", "   5.250"},    {"05.250", "   5.250"},   {"9999.999", "9999.999"},
+        {"-999.999", "-999.999"}, {"-1000.000", "********"}, {"12345.678", "********"}, {"0.0005", "   0.001"},
+        {"1.5E2", " 150.000"},    {"-0", "   0.000"},       {"12", "  12.000"},    {"123", " 123.000"},
+        {"9999.", "9999.000"},    {"-999.", "-999.000"},     {"-0.", "   0.000"},   {"10000.", "********"},
+        {"0.", "   0.000"},
+    };
+    const SpellingCase integers[] = {
+        {"30", "  30"},   {"0", "   0"},    {"-0", "   0"},     {"007", "   7"},   {"+5", "   5"},
+        {"9999", "9999"}, {"-999", "-999"}, {"-1000", "****"}, {"12345", "****"},
+    };
+    auto check = [](const SpellingCase& c, int k) {
+        for (bool as_record : {false, true}) {
+            if (as_record && c.text.size() > width_of(k)) continue;
+            std::array<std::string, kValues> row = with_value(kRow1, k, c.text);
+            std::string bytes = lines({kStampRecord, as_record ? station_record(row) : joined(row)});
+            for (Way way : {Way::value_by_value, Way::by_groups, Way::data_block_reader}) {
+                std::unique_ptr<StationTables> tables = read_one_station(bytes, way);
+                EXPECT_EQ(text_of(*tables, 0, k), c.columns) << "\"" << shown(bytes) << "\" read " << name_of(way);
+            }
+        }
+    };
+    for (const SpellingCase& c : reals) {
+        for (int k : {0, 1, 4, 6}) check(c, k);
+    }
+    for (const SpellingCase& c : integers) {
+        for (int k : {2, 3, 5, 7}) check(c, k);
+    }
+}
+
+}  // namespace
+}  // namespace korvalen::testing
