@@ -1,7 +1,9 @@
 // The number conversions checked against glibc's exact ones on many values: the F8.3 field
 // against snprintf("%8.3f"), real value texts against strtof, integer texts against their
-// digits. A bounded sample runs by default; KORVALEN_FULL_ORACLE=1 runs every float in
-// [1, 1024) of both signs and millions of random values, on every processor.
+// digits; and the F8.3 field written from a count of thousandths against the field of the
+// nearest float, for every count below 10^7. A bounded sample runs by default;
+// KORVALEN_FULL_ORACLE=1 runs every float in [1, 1024) of both signs and millions of random
+// values, on every processor.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -142,6 +145,32 @@ TEST(NumberOracle, RealFieldF83MatchesTheExactConversion) {
         check_f83(std::bit_cast<float>(static_cast<std::uint32_t>(rng())), m);
     });
 
+    EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
+}
+
+// ---- F8.3 from thousandths ----------------------------------------------------------------
+
+// A decimal with at most three fraction digits goes into an F8.3 field straight from its
+// count of thousandths; the field must be what the float nearest to the decimal writes.
+TEST(NumberOracle, ThousandthsF83IsTheFieldOfTheNearestFloat) {
+    constexpr std::uint32_t kLimit = 10'000'000;
+    Mismatches mismatches;
+    check_items(kLimit, 8, mismatches, [](std::uint64_t item, std::mt19937_64&, Mismatches& m) {
+        const auto thousandths = static_cast<std::uint32_t>(item);
+        // Both operands are exact floats (below 2^24), so the one rounding of the division
+        // gives the float nearest to thousandths / 1000.
+        const float nearest = static_cast<float>(thousandths) / 1000.0F;
+        for (bool negative : {false, true}) {
+            char field[8];
+            char expected[8];
+            write_thousandths_f8_3(thousandths, negative, field);
+            format_real_field(negative ? -nearest : nearest, 8, 3, expected);
+            if (std::memcmp(field, expected, 8) != 0) {
+                m.add(std::string(negative ? "-" : "") + std::to_string(thousandths) + " thousandths: \"" +
+                      std::string(field, 8) + "\", expected \"" + std::string(expected, 8) + "\"");
+            }
+        }
+    });
     EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
 }
 
