@@ -328,7 +328,8 @@ void check_real_text(const Spellings& spellings, std::string& scratch, Mismatche
     const char* begin = spellings.text.data();
     const char* end = begin + spellings.text.size();
     float common = 0.0F;
-    if (parse_common_real(begin, end, common) != nullptr &&
+    CommonDecimal decimal;
+    if (parse_common_decimal(begin, end, decimal) != nullptr && common_decimal_float(decimal, common) &&
         (overflow || std::bit_cast<std::uint32_t>(common) != std::bit_cast<std::uint32_t>(expected))) {
         mismatches.add("short path \"" + spellings.text + "\": " + bits_of(common) + ", expected " +
                        (overflow ? std::string("out of range") : bits_of(expected)));

@@ -87,10 +87,4 @@ inline bool common_decimal_float(const CommonDecimal& decimal, float& value) {
     return true;
 }
 
-inline const char* parse_common_real(const char* text, const char* end, float& value) {
-    CommonDecimal decimal;
-    const char* stop = parse_common_decimal(text, end, decimal);
-    return stop != nullptr && common_decimal_float(decimal, value) ? stop : nullptr;
-}
-
 }  // namespace korvalen
