@@ -26,6 +26,13 @@ std::vector<std::string> all_records(RecordReader& in) {
     return records;
 }
 
+// Lines of 'x' of the given lengths, each ended by CR LF.
+std::string lines_of_lengths(std::initializer_list<std::size_t> lengths) {
+    std::string bytes;
+    for (std::size_t length : lengths) bytes += std::string(length, 'x') + "\r\n";
+    return bytes;
+}
+
 struct SplitCase {
     const char* reason;
     std::string bytes;
@@ -44,6 +51,14 @@ const std::vector<SplitCase>& split_cases() {
         {"empty lines are empty records", "\n\r\n\nx\n", {"", "", "", "x"}},
         {"an empty file has no record", "", {}},
         {"a tab is an ordinary character", "a\tb\n", {"a\tb"}},
+        // The end of a line is looked for in its first 64 characters at once, then beyond.
+        {"line ends at every distance from the line start", lines_of_lengths({0, 15, 16, 17, 63, 64, 65, 200}),
+         {"", std::string(15, 'x'), std::string(16, 'x'), std::string(17, 'x'), std::string(63, 'x'),
+          std::string(64, 'x'), std::string(65, 'x'), std::string(200, 'x')}},
+        {"a lone CR past column 64 ends its record", std::string(70, 'x') + "\rrest\ny",
+         {std::string(70, 'x'), "y"}},
+        {"a lone CR early in a line whose LF comes past column 64", "ab\r" + std::string(80, 'c') + "\nz",
+         {"ab", "z"}},
     };
     return cases;
 }
