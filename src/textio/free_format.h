@@ -53,7 +53,8 @@ struct WrittenGroups {
 class FreeFormatReader {
 public:
     FreeFormatReader() = default;
-    // A reader that tries the group reads first, at every record and value it starts.
+    // A reader that tries the group reads first: at every record it starts, and at every
+    // value that starts a group.
     explicit FreeFormatReader(WrittenGroups groups) : groups_(groups) {}
 
     // Fills the targets in order from the next record on. Returns end_of_file only when
