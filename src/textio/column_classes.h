@@ -26,7 +26,8 @@ constexpr std::uint64_t columns_below(std::size_t count) {
 }
 
 // The classes of the first `length` columns of `text`, at most 16 * Chunks; later columns
-// are in no class. 16 * Chunks characters from `text` on must be readable.
+// are in no class. 16 * Chunks characters from `text` on must be readable. Always inlined,
+// so that the masks stay in registers for the checks that use them.
 template <std::size_t Chunks>
 [[gnu::always_inline]] inline ColumnClasses classify_columns(const char* text, std::size_t length) {
     static_assert(Chunks >= 1 && Chunks <= 4, "at most 64 columns");

@@ -40,6 +40,12 @@ constexpr std::size_t field_count(const FieldFormat& format, std::size_t before)
     return count;
 }
 
+// The columns of a record written with a one-record layout: up to the end of its last step.
+constexpr std::size_t record_length(const FieldFormat& format) {
+    const LayoutStep& last = format.steps[format.size - 1];
+    return offset_of(format, format.size - 1) + (last.op == LayoutOp::text ? last.text.size() : last.width);
+}
+
 constexpr bool is_one_record(const FieldFormat& format) {
     for (std::size_t i = 0; i < format.size; ++i) {
         LayoutOp op = format.steps[i].op;
@@ -89,11 +95,7 @@ void write_fixed(RecordWriter& out, const Values&... values) {
     using namespace fixed_record_detail;
     static_assert(is_one_record(Format), "the layout must write one record");
     static_assert(field_count(Format, Format.size) == sizeof...(Values), "one value for each field");
-    constexpr std::size_t kLastStep = Format.size - 1;
-    constexpr std::size_t kLength = offset_of(Format, kLastStep) +
-                                    (Format.steps[kLastStep].op == LayoutOp::text
-                                         ? Format.steps[kLastStep].text.size()
-                                         : Format.steps[kLastStep].width);
+    constexpr std::size_t kLength = record_length(Format);
     out.begin_record();
     char* record = out.room(kLength);
     // Copied from a constant rather than set, which the compiler does in a few moves.

@@ -139,11 +139,13 @@ bool RecordReader::next_record(std::string_view& record) {
     const char* start = buffer_.get() + begin_;
     const char* held_end = buffer_.get() + end_;
     const char* record_end = find_record_end(start, held_end);
+    // After a carriage return the line goes on to its line feed, most often the next character.
     const char* line_feed = record_end;
     if (record_end != held_end && *record_end == '\r') {
         line_feed = record_end + 1 != held_end && record_end[1] == '\n'
                         ? record_end + 1
-                        : static_cast<const char*>(std::memchr(record_end, '\n', static_cast<std::size_t>(held_end - record_end)));
+                        : static_cast<const char*>(
+                              std::memchr(record_end, '\n', static_cast<std::size_t>(held_end - record_end)));
     }
     if (line_feed != held_end && line_feed != nullptr) {
         begin_ = static_cast<std::size_t>(line_feed + 1 - buffer_.get());

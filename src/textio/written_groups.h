@@ -24,17 +24,12 @@ namespace korvalen {
 namespace written_groups_detail {
 
 using fixed_record_detail::offset_of;
+using fixed_record_detail::record_length;
 
 // The characters classified at once: a whole record, or a group of values.
 constexpr std::size_t kWindow = 64;
 static_assert(RecordReader::kReadablePastRecord + 1 >= kWindow,
               "a window from anywhere in a record stays within what a record reader lets be read");
-
-template <const FieldFormat& Layout>
-constexpr std::size_t record_length() {
-    constexpr std::size_t kLast = Layout.size - 1;
-    return offset_of(Layout, kLast) + Layout.steps[kLast].width;
-}
 
 template <const FieldFormat& Layout>
 constexpr written::WrittenColumns record_columns() {
@@ -135,11 +130,15 @@ void copy_values(const char* text, const ValueBounds<Fields>& bounds, std::uint6
     (copy_value<Layout, Index>(text, bounds, point_ends, targets[Index]), ...);
 }
 
+// The width of the layout's integer fields, or 0 when they differ.
 template <const FieldFormat& Layout>
 constexpr std::size_t integer_width() {
     std::size_t width = 0;
     for (std::size_t i = 0; i < Layout.size; ++i) {
-        if (Layout.steps[i].op == LayoutOp::integer) width = Layout.steps[i].width;
+        const LayoutStep& step = Layout.steps[i];
+        if (step.op != LayoutOp::integer) continue;
+        if (width != 0 && step.width != width) return 0;
+        width = step.width;
     }
     return width;
 }
@@ -150,14 +149,7 @@ template <const FieldFormat& Layout>
 bool take_written_group(const char* text, const char* end, const FreeTarget* targets, unsigned& length) {
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kIntegerWidth = integer_width<Layout>();
-    static_assert(
-        [] {
-            for (std::size_t i = 0; i < Layout.size; ++i) {
-                if (Layout.steps[i].op == LayoutOp::integer && Layout.steps[i].width != kIntegerWidth) return false;
-            }
-            return true;
-        }(),
-        "the integer fields have one width");
+    static_assert(kIntegerWidth != 0, "the integer fields have one width");
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     auto fields = std::make_index_sequence<kFields>{};
     std::size_t left = static_cast<std::size_t>(end - text);
@@ -216,7 +208,7 @@ template <const FieldFormat& Layout>
 std::size_t take_written_record(std::string_view record, std::span<const FreeTarget> targets) {
     using namespace written_groups_detail;
     constexpr std::size_t kFields = Layout.size;
-    constexpr std::size_t kLength = record_length<Layout>();
+    constexpr std::size_t kLength = record_length(Layout);
     static_assert(kLength <= kWindow, "a record the window covers");
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
