@@ -96,16 +96,21 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
     if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
         GTEST_SKIP() << "needs the native program, to limit its file size";
     }
-    constexpr rlim_t kLimit = 64 * 1024;
+    // Past the output's first batch, a whole buffer of 1 MiB that holds the header: the
+    // write that fails is of a later batch, well into the data blocks.
+    constexpr rlim_t kLimit = 1024 * 1024 + 64 * 1024;
     ScratchDir dir;
+    // 32 stations and 800 periods: about 1.5 MB of data blocks, whose sample values all fit
+    // their fields.
+    constexpr std::int32_t kStations = 32;
+    SurfInput input = one_station_input();
+    for (std::int32_t id = 72531; id < 72530 + kStations; ++id) input.station_ids.push_back(id);
     std::vector<DataBlock> blocks;
-    std::string data;
-    for (int period = 1; period <= 3000; ++period) {
+    for (int period = 1; period <= 800; ++period) {
         Stamp stamp{2013, period, 1, 0, 2013, period, 2, 0};
-        blocks.push_back(sample_block(1, 1, period, stamp));
-        data += block_text(blocks.back());
+        blocks.push_back(sample_block(1, kStations, period, stamp));
+        input.data += block_text(blocks.back());
     }
-    const SurfInput input = one_station_input(data);
     dir.write("in1.dat", surf_file(input));
     dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
     RunResult result = run_with_file_size_limit(dir, kLimit);
@@ -113,8 +118,9 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "output file \"out.dat\"")) << result.standard_error;
     // The output holds what fitted, and the diagnostic names the first record that may be
-    // missing: every record before it is whole in the file, and the header reached it
-    // while its echo was written.
+    // missing, the first of the failed batch: every record before it is whole in the file.
+    // The list keeps the records written before that one, the header echo among them, and
+    // drops the end-of-run report written after it.
     const Records header = combined_header({input});
     const Records whole_output = header + block_records(blocks);
     const std::string marker = "records from ";

@@ -51,6 +51,7 @@ void open_list_file(RunFiles& files) {
         throw RunFailure(FailureKind::file_system_error, "cannot create the " + label + ": " + *error);
     }
     files.list.emplace(kListFileName, label, &files.write_order);
+    files.write_order.follower = &*files.list;
     guard(files, kListFileName, label);
 }
 
@@ -80,10 +81,13 @@ void open_output_file(RunFiles& files, const FileName& name) {
         throw RunFailure(FailureKind::file_system_error, "cannot create the " + label + ": " + *error);
     }
     files.output.emplace(std::move(path), std::move(label), &files.write_order);
+    files.write_order.leader = &*files.output;
 }
 
 void close_run_files(RunFiles& files) {
-    // Only the writer that wrote last can hold records, so the order of closing is free.
+    // The output first: the list sends its records only after it. When the output fails
+    // here, the list has already dropped the records written from the failed batch on, and
+    // is closed at the next call with the records before them.
     if (files.output) files.output->close();
     if (files.list) files.list->close();
 }

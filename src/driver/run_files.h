@@ -17,6 +17,9 @@ inline constexpr const char* kControlFileName = "korvalen.inp";
 inline constexpr const char* kListFileName = "korvalen.lst";
 
 struct RunFiles {
+    // The list follows the output: no list record reaches its file before the output
+    // records written ahead of it, and after a failed write of the output the list holds
+    // exactly the records written before the first output record that may be missing.
     WriteOrder write_order;
     std::optional<RecordReader> control;
     std::optional<RecordWriter> list;
@@ -35,8 +38,8 @@ void open_list_file(RunFiles& files);
 void open_input_file(RunFiles& files, int number, const FileName& name);
 void open_output_file(RunFiles& files, const FileName& name);
 
-// Sends every record held for the list and output files and closes them. A file whose
-// writing already failed is left as the failure left it.
+// Sends every record held for the output and then the list file and closes them. A file
+// whose writing already failed is left as the failure left it.
 void close_run_files(RunFiles& files);
 
 }  // namespace korvalen

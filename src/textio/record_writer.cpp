@@ -1,5 +1,6 @@
 #include "textio/record_writer.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -41,16 +42,33 @@ void RecordWriter::take_into_use() {
     handle_ = opened.handle;
 }
 
-void RecordWriter::take_turn() {
-    if (order_ != nullptr && order_->holding != this) {
-        if (order_->holding != nullptr) order_->holding->flush();
-        order_->holding = this;
-    }
+void RecordWriter::start_batch() {
     if (!in_use_) take_into_use();
+    mark_follower();
+}
+
+void RecordWriter::mark_follower() {
+    if (!leads()) return;
+    const RecordWriter& follower = *order_->follower;
+    follower_mark_ = {follower.bytes_sent_ + static_cast<std::int64_t>(follower.used_),
+                      follower.records_written_};
+}
+
+void RecordWriter::drop_after(Position mark) {
+    if (failed_) return;
+    // The follower sends only once its leader holds nothing, and the leader marks afresh at
+    // the first byte of each batch it then holds: so the follower has sent nothing past the
+    // mark of the leader's batch, and everything it wrote after that mark is still here.
+    assert(mark.bytes >= bytes_sent_ && mark.bytes <= bytes_sent_ + static_cast<std::int64_t>(used_));
+    used_ = static_cast<std::size_t>(mark.bytes - bytes_sent_);
+    records_written_ = mark.records;
 }
 
 void RecordWriter::make_room(std::size_t size) {
     flush();
+    // The batch held from here on begins inside the current record, and the follower has
+    // written nothing since that record was begun.
+    mark_follower();
     if (capacity_ < size) {
         // A single piece larger than the whole buffer: the buffer grows to hold it.
         buffer_ = std::make_unique<char[]>(size);
@@ -75,6 +93,7 @@ void RecordWriter::send(const char* data, std::size_t size) {
     }
     if (std::optional<std::string> error = platform::write_all(handle_, data, size)) {
         failed_ = true;
+        if (leads()) order_->follower->drop_after(follower_mark_);
         // The held records go out together: the records before the first of them are whole
         // in the file, and the write may have stopped anywhere after.
         throw RunFailure(FailureKind::file_system_error,
@@ -84,8 +103,12 @@ void RecordWriter::send(const char* data, std::size_t size) {
 }
 
 void RecordWriter::flush() {
-    if (failed_ || used_ == 0) return;
-    send(buffer_.get(), std::exchange(used_, 0));
+    if (failed_) return;
+    if (follows()) order_->leader->flush();
+    if (used_ == 0) return;
+    const std::size_t size = std::exchange(used_, 0);
+    send(buffer_.get(), size);
+    bytes_sent_ += static_cast<std::int64_t>(size);
     records_sent_ = records_written_;
 }
 

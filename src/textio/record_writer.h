@@ -13,11 +13,24 @@ namespace korvalen {
 
 class RecordWriter;
 
-// Keeps the records of several files reaching their files in the order they were written:
-// a writer that starts a record first sends out what the last writer still holds. So when
-// a write fails, no record written after it has reached any file.
+// The two file writers of a run: the output leads and the list follows. The list is the
+// run's log of what went to the output, so it must never show a record written after one
+// the output lacks; within that, each writer sends its records in large batches, when its
+// buffer is full or when it is flushed or closed.
+// - Before the follower sends, the leader sends all it holds: every leader record written
+//   before a follower record reaches its file before that one reaches the follower's. The
+//   leader sends without the follower.
+// - The leader marks the follower's position (bytes and records written) where each of its
+//   batches begins: at a record begun with nothing held, or inside the record under way
+//   when a full buffer goes out. When the send of a batch fails, the follower drops what it
+//   wrote after the mark, keeping exactly the records written before the first leader
+//   record that may be missing, the one the leader's diagnostic names.
+// - A failed send of the follower leaves the leader alone: the leader may then hold
+//   records written after the follower's lost ones.
+// Each role is set when its file is opened; a writer in neither role writes on its own.
 struct WriteOrder {
-    RecordWriter* holding = nullptr;  // the writer that wrote last
+    RecordWriter* leader = nullptr;    // the output file
+    RecordWriter* follower = nullptr;  // the list file
 };
 
 class RecordWriter {
@@ -31,9 +44,11 @@ public:
     RecordWriter& operator=(const RecordWriter&) = delete;
     ~RecordWriter();
 
-    // Starts a record; every record is started by this call and ended by end_record().
+    // Starts a record; every record is started by this call and ended by end_record(). The
+    // records of a run are written one at a time: no writer begins a record while another
+    // writer's record is unfinished.
     void begin_record() {
-        if (!in_use_ || (order_ != nullptr && order_->holding != this)) take_turn();
+        if (used_ == 0) start_batch();
     }
     // Room for `size` more characters of the current record: write them at the returned
     // place, then commit() how many were written.
@@ -53,7 +68,8 @@ public:
         if (in_memory_) flush();
     }
 
-    // Sends every held record to the file. Raises a RunFailure when the file cannot take them.
+    // Sends every held record to the file, a follower after what its leader holds. Raises a
+    // RunFailure when a file cannot take them.
     void flush();
     // Sends what is held and closes the file; a writer whose file failed is closed quietly.
     void close();
@@ -64,9 +80,21 @@ public:
     const std::string& text() const { return memory_; }
 
 private:
-    // Takes the file into use at the first record, and the turn to write from another writer.
-    void take_turn();
+    // How much has been written: bytes and records, sent or held.
+    struct Position {
+        std::int64_t bytes = 0;
+        std::int64_t records = 0;
+    };
+
+    bool leads() const { return order_ != nullptr && order_->leader == this && order_->follower != nullptr; }
+    bool follows() const { return order_ != nullptr && order_->follower == this && order_->leader != nullptr; }
+    // Takes the file into use at the first record, and marks where a leader's batch begins.
+    void start_batch();
     void take_into_use();
+    // For a leader, notes the follower's position as the start of the batch now held.
+    void mark_follower();
+    // For a follower, drops the held records written after `mark`.
+    void drop_after(Position mark);
     void make_room(std::size_t size);
     void send(const char* data, std::size_t size);
 
@@ -82,6 +110,8 @@ private:
     bool failed_ = false;
     std::int64_t records_written_ = 0;
     std::int64_t records_sent_ = 0;  // the records that have reached the file
+    std::int64_t bytes_sent_ = 0;
+    Position follower_mark_;  // for a leader: the follower's position when its batch began
     std::string memory_;
 };
 

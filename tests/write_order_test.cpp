@@ -1,0 +1,140 @@
+// The list file follows the output: both writers send in large batches, the list only after
+// the output, and a failed output send leaves the list with exactly the records written
+// before the first output record that may be missing.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/run_failure.h"
+#include "run_harness.h"
+#include "textio/record_writer.h"
+
+namespace korvalen::testing {
+namespace {
+
+// An output and a list writer in the roles the run gives them.
+struct RunWriters {
+    WriteOrder order;
+    RecordWriter list;
+    RecordWriter output;
+
+    RunWriters(const std::string& list_path, const std::string& output_path)
+        : list(list_path, "list file", &order), output(output_path, "output file", &order) {
+        order.follower = &list;
+        order.leader = &output;
+    }
+};
+
+void write_record(RecordWriter& out, const std::string& text) {
+    out.begin_record();
+    out.put(text);
+    out.end_record();
+}
+
+// The message of the RunFailure that `action` raises, or "" when it raises none.
+std::string failure_message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RunFailure& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
+TEST(WriteOrder, TheListSendsOnlyAfterTheOutputAndKeepsNoRecordOfAFailedOutputBatch) {
+    ScratchDir dir;
+    const std::string list_path = (dir.path() / "list.txt").string();
+    {
+        RunWriters files(list_path, "/dev/full");
+        write_record(files.list, "L1");
+        write_record(files.output, "O1");
+        write_record(files.list, "L2");
+        write_record(files.output, "O2");
+        write_record(files.list, "L3");
+        // The list closed first still sends the output before itself; the output's failure
+        // cuts it back to the records written before O1.
+        const std::string message = failure_message([&] { files.list.close(); });
+        EXPECT_NE(message.find("output file (records from 1 on"), std::string::npos) << message;
+        EXPECT_EQ(failure_message([&] { files.list.close(); }), "");
+        EXPECT_EQ(failure_message([&] { files.output.close(); }), "");
+        EXPECT_EQ(files.list.records_written(), 1);
+    }
+    EXPECT_EQ(dir.read("list.txt"), "L1\r\n");
+}
+
+TEST(WriteOrder, AFailedListLeavesTheOutputWhole) {
+    ScratchDir dir;
+    const std::string output_path = (dir.path() / "out.txt").string();
+    {
+        RunWriters files("/dev/full", output_path);
+        write_record(files.list, "L1");
+        write_record(files.output, "O1");
+        write_record(files.list, "L2");
+        EXPECT_NE(failure_message([&] { files.list.flush(); }).find("list file"), std::string::npos);
+        write_record(files.output, "O2");
+        EXPECT_EQ(failure_message([&] { files.output.close(); }), "");
+    }
+    EXPECT_EQ(dir.read("out.txt"), "O1\r\nO2\r\n");
+}
+
+// Runs `scenario` in a child process whose files are limited to `limit` bytes, like a device
+// that fills up: a write beyond the limit fails instead of ending the process. The exit
+// status is 0 when the scenario returns true.
+int run_with_file_size_limit(rlim_t limit, const std::function<bool()>& scenario) {
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit file_size{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+        _exit(scenario() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WriteOrder, AFailedOutputBatchCutsTheListBackToWhereItsFirstRecordBegan) {
+    ScratchDir dir;
+    const std::string list_path = (dir.path() / "list.txt").string();
+    const std::string output_path = (dir.path() / "out.txt").string();
+    // O3 runs over the output's buffer of 1 MiB: the batch of O2 and the start of O3 fits
+    // in the limit, the batch from the rest of O3 on does not.
+    const std::string piece(1024, 'x');
+    constexpr int kPieces = 1536;
+    constexpr rlim_t kLimit = 1024 * 1024 + 64 * 1024;
+    int status = run_with_file_size_limit(kLimit, [&] {
+        RunWriters files(list_path, output_path);
+        write_record(files.list, "L1");
+        write_record(files.output, "O1");
+        files.output.flush();
+        write_record(files.list, "L2");
+        write_record(files.output, "O2");
+        write_record(files.list, "L3");
+        files.output.begin_record();
+        for (int i = 0; i < kPieces; ++i) files.output.put(piece);
+        files.output.end_record();
+        write_record(files.list, "L4");
+        write_record(files.output, "O4");
+        write_record(files.list, "L5");
+        const std::string message = failure_message([&] { files.output.close(); });
+        files.list.close();
+        return message.find("output file (records from 3 on") != std::string::npos;
+    });
+    EXPECT_EQ(status, 0);
+    // The list ends with L3, the last record written before O3 began.
+    EXPECT_EQ(dir.read("list.txt"), "L1\r\nL2\r\nL3\r\n");
+    std::string whole_output = "O1\r\nO2\r\n";
+    for (int i = 0; i < kPieces; ++i) whole_output += piece;
+    whole_output += "\r\nO4\r\n";
+    EXPECT_EQ(dir.read("out.txt"), whole_output.substr(0, kLimit));
+}
+
+}  // namespace
+}  // namespace korvalen::testing
