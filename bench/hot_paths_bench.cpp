@@ -61,14 +61,14 @@ void BM_WriteStationRecord(benchmark::State& state) {
     auto tables = std::make_unique<StationTables>();
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const StationSample& s = samples[i];
-        format_real_field(s.speed, 8, 3, tables->value1[i].data());
-        format_real_field(s.direction, 8, 3, tables->value2[i].data());
-        format_integer_field(s.ceiling, 4, tables->value3[i].data());
-        format_integer_field(s.cover, 4, tables->value4[i].data());
-        format_real_field(s.temperature, 8, 3, tables->value5[i].data());
-        format_integer_field(s.humidity, 4, tables->value6[i].data());
-        format_real_field(s.pressure, 8, 3, tables->value7[i].data());
-        format_integer_field(s.precipitation, 4, tables->value8[i].data());
+        format_real_field(s.speed, 8, 3, tables->value(0, i));
+        format_real_field(s.direction, 8, 3, tables->value(1, i));
+        format_integer_field(s.ceiling, 4, tables->value(2, i));
+        format_integer_field(s.cover, 4, tables->value(3, i));
+        format_real_field(s.temperature, 8, 3, tables->value(4, i));
+        format_integer_field(s.humidity, 4, tables->value(5, i));
+        format_real_field(s.pressure, 8, 3, tables->value(6, i));
+        format_integer_field(s.precipitation, 4, tables->value(7, i));
     }
     WriteOrder order;
     RecordWriter out("/dev/null", "benchmark output", &order);
@@ -142,7 +142,7 @@ void BM_ReadDataBlock(benchmark::State& state) {
         }
         if (!blocks.read(in, kBlockStations, stamp)) state.SkipWithError("a data block did not read");
         --left;
-        benchmark::DoNotOptimize(tables->value7[kBlockStations - 1]);
+        benchmark::DoNotOptimize(tables->records);
     }
     state.SetLabel(spelling_name(spelling));
     state.SetItemsProcessed(state.iterations() * kBlockStations);

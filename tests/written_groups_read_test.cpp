@@ -40,16 +40,7 @@ std::size_t width_of(int k) { return kStation.steps[static_cast<std::size_t>(k)]
 // The columns of value k (0 to 7) of station s.
 template <class Tables>  // StationTables, const or not
 auto columns_of(Tables& tables, std::size_t s, int k) {
-    switch (k) {
-        case 0: return tables.value1[s].data();
-        case 1: return tables.value2[s].data();
-        case 2: return tables.value3[s].data();
-        case 3: return tables.value4[s].data();
-        case 4: return tables.value5[s].data();
-        case 5: return tables.value6[s].data();
-        case 6: return tables.value7[s].data();
-        default: return tables.value8[s].data();
-    }
+    return tables.value(static_cast<std::size_t>(k), s);
 }
 
 std::string_view text_of(const StationTables& tables, std::size_t s, int k) {
@@ -342,6 +333,10 @@ std::vector<BlockCase> hand_picked_cases() {
         {"reals without fraction digits or point",
          lines({kStampRecord, joined(with_value(with_value(kRow1, 0, "5."), 1, "270")),
                 station_record(with_value(kRow1, 6, "5."))}),
+         2},
+        {"a real ending in its point, then a real of two characters without one",
+         lines({kStampRecord, joined(with_value(with_value(kRow1, 0, "5."), 1, "12")),
+                joined(with_value(with_value(kRow1, 0, "9999."), 1, "-1"))}),
          2},
         {"integers of five digits", lines({kStampRecord, joined(with_value(kRow1, 2, "12345")),
                                            joined(with_value(kRow1, 7, "-1234"))}),

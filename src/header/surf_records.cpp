@@ -3,7 +3,6 @@
 #include <span>
 
 #include "textio/fixed_column.h"
-#include "textio/fixed_record.h"
 #include "textio/number_format.h"
 #include "textio/written_groups.h"
 
@@ -17,42 +16,16 @@ constexpr FieldFormat kCodeRecord = layout("A8");
 constexpr FieldFormat kPeriodRecord = layout("2(I6,2I4,I6),I5");
 constexpr FieldFormat kStationIdRecord = layout("I8");
 constexpr FieldFormat kStampRecord = layout("2(3I4,I5,3X)");
-constexpr FieldFormat kStationRecord =
-    layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
-
 constexpr std::size_t kValuesPerStation = 8;
 static_assert(kStationRecord.size == kValuesPerStation, "the station record is its eight fields");
-
-// The station record's field `Index`, for the table that holds its values.
-template <std::size_t Index, typename Columns>
-constexpr const LayoutStep& field_of(const std::array<Columns, kMaxStations>&) {
-    static_assert(std::tuple_size_v<Columns> == kStationRecord.steps[Index].width,
-                  "a table holds the columns of its field");
-    return kStationRecord.steps[Index];
-}
-
-template <typename Columns>
-void fill_with_zero(std::array<Columns, kMaxStations>& table, const LayoutStep& field) {
-    Columns zero;
-    if (field.op == LayoutOp::integer) {
-        format_integer_field(0, field.width, zero.data());
-    } else {
-        format_real_field(0.0F, field.width, field.decimals, zero.data());
-    }
-    table.fill(zero);
-}
 
 }  // namespace
 
 StationTables::StationTables() {
-    fill_with_zero(value1, field_of<0>(value1));
-    fill_with_zero(value2, field_of<1>(value2));
-    fill_with_zero(value3, field_of<2>(value3));
-    fill_with_zero(value4, field_of<3>(value4));
-    fill_with_zero(value5, field_of<4>(value5));
-    fill_with_zero(value6, field_of<5>(value6));
-    fill_with_zero(value7, field_of<6>(value7));
-    fill_with_zero(value8, field_of<7>(value8));
+    RecordWriter zero_record;
+    write_fixed(zero_record, kStationRecord, {0.0F, 0.0F, 0, 0, 0.0F, 0, 0.0F, 0});
+    const std::string& record = zero_record.text();
+    for (std::size_t s = 0; s < kMaxStations; ++s) record.copy(records.data() + s * kRecordSize, kRecordSize);
 }
 
 void read_dataset_record(RecordReader& in, InputHeader& header) {
@@ -110,15 +83,10 @@ DataBlockReader::DataBlockReader(StationTables& tables) : reader_(written_groups
     targets_.reserve(kValuesPerStation + kValuesPerStation * kMaxStations);
     targets_.resize(kValuesPerStation);  // the stamp's, set by each read
     for (std::size_t s = 0; s < kMaxStations; ++s) {
-        targets_.emplace_back(field_of<0>(tables.value1), tables.value1[s].data());
-        targets_.back().starts_group = true;
-        targets_.emplace_back(field_of<1>(tables.value2), tables.value2[s].data());
-        targets_.emplace_back(field_of<2>(tables.value3), tables.value3[s].data());
-        targets_.emplace_back(field_of<3>(tables.value4), tables.value4[s].data());
-        targets_.emplace_back(field_of<4>(tables.value5), tables.value5[s].data());
-        targets_.emplace_back(field_of<5>(tables.value6), tables.value6[s].data());
-        targets_.emplace_back(field_of<6>(tables.value7), tables.value7[s].data());
-        targets_.emplace_back(field_of<7>(tables.value8), tables.value8[s].data());
+        for (std::size_t field = 0; field < kValuesPerStation; ++field) {
+            targets_.emplace_back(kStationRecord.steps[field], tables.value(field, s));
+        }
+        targets_[targets_.size() - kValuesPerStation].starts_group = true;
     }
 }
 
@@ -144,12 +112,8 @@ void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp) {
 }
 
 void write_station_records(RecordWriter& out, const StationTables& tables, int station_count) {
-    for (int s = 0; s < station_count; ++s) {
-        std::size_t i = static_cast<std::size_t>(s);
-        write_fixed<kStationRecord>(out, tables.value1[i], tables.value2[i], tables.value3[i],
-                                    tables.value4[i], tables.value5[i], tables.value6[i],
-                                    tables.value7[i], tables.value8[i]);
-    }
+    std::size_t count = station_count > 0 ? static_cast<std::size_t>(station_count) : 0;
+    out.put_records(tables.first_records(count), static_cast<std::int64_t>(count));
 }
 
 }  // namespace korvalen

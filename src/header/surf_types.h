@@ -3,10 +3,15 @@
 // and the header kept for each input.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "driver/limits.h"
+#include "textio/field_format.h"
 #include "textio/field_values.h"
+#include "textio/layout_columns.h"
+#include "textio/record_writer.h"
 
 namespace korvalen {
 
@@ -25,24 +30,30 @@ struct PeriodStamp {
     bool operator==(const PeriodStamp&) const = default;
 };
 
+// The station record: the eight values of a station for one period, in the output.
+inline constexpr FieldFormat kStationRecord =
+    layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+
 // The eight values of every station of one data block, one table per value: real, real,
 // integer, integer, real, integer, real, integer. Copied, never interpreted, so each value
-// is held as the columns of its field in the station record (`F8.3` or `I4`), ready to be
-// copied out. Every value starts as zero.
-using RealColumns = FixedText<8>;
-using IntegerColumns = FixedText<4>;
-
+// is held as the columns of its field in the station record (`F8.3` or `I4`), and the eight
+// tables are interleaved as the station records they are written as: entry s of table k is
+// field k of record s, and each record ends as every written record does. A block's
+// records go out in one copy. Every value starts as zero.
 struct StationTables {
-    std::array<RealColumns, kMaxStations> value1;
-    std::array<RealColumns, kMaxStations> value2;
-    std::array<IntegerColumns, kMaxStations> value3;
-    std::array<IntegerColumns, kMaxStations> value4;
-    std::array<RealColumns, kMaxStations> value5;
-    std::array<IntegerColumns, kMaxStations> value6;
-    std::array<RealColumns, kMaxStations> value7;
-    std::array<IntegerColumns, kMaxStations> value8;
+    static constexpr std::size_t kRecordSize = record_length(kStationRecord) + kRecordEnd.size();
+    std::array<char, kMaxStations * kRecordSize> records;
 
     StationTables();
+    // The columns of value `field` (0 to 7) of station `station` (0 on).
+    char* value(std::size_t field, std::size_t station) {
+        return records.data() + station * kRecordSize + offset_of(kStationRecord, field);
+    }
+    const char* value(std::size_t field, std::size_t station) const {
+        return const_cast<StationTables*>(this)->value(field, station);
+    }
+    // The records of stations 0 to count - 1, one after another.
+    std::string_view first_records(std::size_t count) const { return {records.data(), count * kRecordSize}; }
 };
 
 struct InputHeader {

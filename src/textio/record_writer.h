@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 namespace korvalen {
 
 class RecordWriter;
+
+// What ends every record written.
+inline constexpr std::string_view kRecordEnd = "\r\n";
 
 // The two file writers of a run: the output leads and the list follows. The list is the
 // run's log of what went to the output, so it must never show a record written after one
@@ -60,11 +64,17 @@ public:
     void put(std::string_view text);
     void put_blanks(std::size_t count);
     void end_record() {
-        char* place = room(2);
-        place[0] = '\r';
-        place[1] = '\n';
-        commit(2);
+        std::memcpy(room(kRecordEnd.size()), kRecordEnd.data(), kRecordEnd.size());
+        commit(kRecordEnd.size());
         ++records_written_;
+        if (in_memory_) flush();
+    }
+    // Writes `count` whole records laid out one after another in `records`, each ending
+    // with kRecordEnd.
+    void put_records(std::string_view records, std::int64_t count) {
+        begin_record();
+        put(records);
+        records_written_ += count;
         if (in_memory_) flush();
     }
 

@@ -14,7 +14,7 @@
 
 #include "textio/column_classes.h"
 #include "textio/field_format.h"
-#include "textio/fixed_record.h"
+#include "textio/layout_columns.h"
 #include "textio/free_format.h"
 #include "textio/record_reader.h"
 #include "textio/written_fields.h"
@@ -22,9 +22,6 @@
 namespace korvalen {
 
 namespace written_groups_detail {
-
-using fixed_record_detail::offset_of;
-using fixed_record_detail::record_length;
 
 // The characters classified at once: a whole record, or a group of values.
 constexpr std::size_t kWindow = 64;
@@ -77,12 +74,13 @@ constexpr std::uint64_t runs_of(std::uint64_t values) {
     return runs;
 }
 
+// Where each value of a group starts and ends: taken off `starts` and `ends`, which keep
+// the columns of the values after the group.
 template <std::size_t Fields>
 struct ValueBounds {
     unsigned first[Fields];  // the column of each value's first character
     unsigned last[Fields];   // and of its last
-    std::uint64_t integer_ends = 0;
-    std::uint64_t real_ends = 0;
+    std::uint64_t real_ends = 0;  // the last columns of the values read into real fields
 };
 
 // Takes the next value's columns off `starts` and `ends`; false when there is none.
@@ -91,15 +89,14 @@ bool find_value(std::uint64_t& starts, std::uint64_t& ends, ValueBounds<Fields>&
     if (ends == 0) return false;
     bounds.first[Index] = static_cast<unsigned>(std::countr_zero(starts));
     bounds.last[Index] = static_cast<unsigned>(std::countr_zero(ends));
-    std::uint64_t end_bit = ends & (0 - ends);
+    if constexpr (Layout.steps[Index].op == LayoutOp::real) bounds.real_ends |= ends & (0 - ends);
     starts &= starts - 1;
     ends &= ends - 1;
-    (Layout.steps[Index].op == LayoutOp::integer ? bounds.integer_ends : bounds.real_ends) |= end_bit;
     return true;
 }
 
 template <const FieldFormat& Layout, std::size_t Fields, std::size_t... Index>
-bool find_values(std::uint64_t starts, std::uint64_t ends, ValueBounds<Fields>& bounds,
+bool find_values(std::uint64_t& starts, std::uint64_t& ends, ValueBounds<Fields>& bounds,
                  std::index_sequence<Index...>) {
     return (find_value<Layout, Index>(starts, ends, bounds) && ...);
 }
@@ -144,7 +141,8 @@ constexpr std::size_t integer_width() {
 }
 
 // One group of values from `text` (not a blank) on, for the group of targets from
-// `targets` on: true, with the length of its text, when they are all spelled as written.
+// `targets` on: true, with the length of its text and of the blanks after it, when they are
+// all spelled as written.
 template <const FieldFormat& Layout>
 bool take_written_group(const char* text, const char* end, const FreeTarget* targets, unsigned& length) {
     constexpr std::size_t kFields = Layout.size;
@@ -161,40 +159,40 @@ bool take_written_group(const char* text, const char* end, const FreeTarget* tar
     std::uint64_t starts = values & ~(values << 1);
     std::uint64_t ends = values & ~(values >> 1);
 
-    // Where each value of the group starts and ends, and which ends are of real fields.
     ValueBounds<kFields> bounds;
-    if (!find_values<Layout>(starts, ends, bounds, fields)) return false;
-    std::uint64_t integer_ends = bounds.integer_ends;
-    std::uint64_t real_ends = bounds.real_ends;
-    const unsigned* last = bounds.last;
-    std::uint64_t group = columns_below(last[kFields - 1] + 1);
+    std::uint64_t next_starts = starts;
+    std::uint64_t next_ends = ends;
+    if (!find_values<Layout>(next_starts, next_ends, bounds, fields)) return false;
+    const unsigned group_end = bounds.last[kFields - 1] + 1;
+    const std::uint64_t group = columns_below(group_end);
     values &= group;
-    std::uint64_t value_starts = values & ~(values << 1);
-    // A real is spelled with three decimals ("283.150"), or as its whole part and a point
-    // ("9999."), which its field writes with three zeros after the point.
-    std::uint64_t point_ends = real_ends & classes.point;
-    std::uint64_t decimal_ends = real_ends & ~classes.point;
-    // Each value: a minus only as its first character, then digits, and for a real the
-    // point where its spelling has it, a digit before it; an integer of at most its field's
-    // width, a real of at most eight characters with its decimals; no leading zero; no
-    // signed zero. A blank or the record end follows the group, also where the window cuts
-    // it.
-    std::uint64_t must_be_digits = integer_ends | decimal_ends | (decimal_ends >> 1) | (decimal_ends >> 2) |
-                                   (decimal_ends >> 4) | (point_ends >> 1);
-    std::uint64_t wrong =
-        (values & ~(classes.digit | classes.point | (classes.minus & value_starts))) |
-        ((classes.point & group) ^ ((decimal_ends >> 3) | point_ends)) | (must_be_digits & ~classes.digit) |
-        runs_of<9>(values) | (point_ends & (runs_of<6>(values) << 5)) |
-        (integer_ends & (runs_of<kIntegerWidth + 1>(values) << kIntegerWidth)) |
-        (classes.zero & (value_starts | (classes.minus << 1)) & ~(integer_ends | (classes.point >> 1))) |
-        (~separators >> (last[kFields - 1] + 1) & 1) |
-        // the digits a real needs before its end, where the group's first value ends too soon
-        (decimal_ends & columns_below(4)) | (point_ends & 1);
-    if (wrong != 0 || written::has_negative_zero(classes, integer_ends | (point_ends >> 1), decimal_ends)) {
-        return false;
-    }
-    copy_values<Layout>(text, bounds, point_ends, targets, fields);
-    length = last[kFields - 1] + 1;
+    starts &= group;
+    ends &= group;
+    const std::uint64_t digit = classes.digit;
+    const std::uint64_t minus = classes.minus & group;
+    const std::uint64_t point = classes.point & group;
+    const std::uint64_t zero = classes.zero & group;
+    const std::uint64_t real_ends = bounds.real_ends;
+    // Each value is a minus or a digit, then digits, and a real has a point after a digit:
+    // three digits and its end follow the point, or the point is its end ("9999.", which
+    // its field writes as "9999.000"). An integer has at most its field's width, a real at
+    // most eight characters, or five when it ends in its point. No zero leads a whole part
+    // other than a lone zero, and no minus stands before a zero value.
+    const std::uint64_t runs5 = runs_of<5>(values);
+    const std::uint64_t long_ends = ends & (runs_of<kIntegerWidth + 1>(values) << kIntegerWidth);
+    const std::uint64_t minus_zero = minus & (zero >> 1);
+    const std::uint64_t wrong =
+        (values & ~(digit | point | minus)) | (minus & ~(starts & (digit >> 1))) |
+        (zero & (starts | (minus << 1)) & (digit >> 1)) | (point & ~(digit << 1)) |
+        (point & ~(ends | ((digit >> 1) & (digit >> 2) & (digit >> 3) & (ends >> 3)))) |
+        ((ends & (point | ((point & ~ends) << 3))) ^ real_ends) | (long_ends & ~real_ends) |
+        (ends & point & (runs_of<6>(values) << 5)) | (runs5 & (runs5 >> 4)) |
+        (minus_zero & ((ends >> 1) | ((point >> 2) & ((ends >> 2) | ((zero >> 3) & (zero >> 4) & (zero >> 5)))))) |
+        ((~separators >> group_end) & 1);
+    if (wrong != 0) return false;
+    copy_values<Layout>(text, bounds, point, targets, fields);
+    // Past the group and the blanks after it, to the next value in the window if there is one.
+    length = next_starts != 0 ? static_cast<unsigned>(std::countr_zero(next_starts)) : group_end;
     return true;
 }
 
