@@ -158,6 +158,24 @@ TEST(FullMerge, ThreeInputsGiveTheCombinedHeaderAndEveryPeriod) {
                                   kReport));
 }
 
+TEST(FullMerge, OutputAndListFilesHoldOnlyTheRunsRecordsWhateverTheyHeldBefore) {
+    for (const std::string& before : {std::string(), std::string(200000, 'x')}) {
+        ScratchDir dir;
+        write_three_inputs(dir);
+        dir.write("merged.dat", before);
+        dir.write("korvalen.lst", before);
+        RunResult result = dir.run();
+
+        EXPECT_EQ(result.exit_status, 0) << before.size() << " bytes before";
+        EXPECT_TRUE(holds_records(dir.read("merged.dat"), kOutputHeader + kOutputBlocks)) << before.size();
+        EXPECT_TRUE(holds_records(dir.read("korvalen.lst"),
+                                  list_opening({"first.dat", "second.dat", "third.dat"}, "merged.dat") +
+                                      Records{" ", " Header records of output SURF.DAT file"} + kOutputHeader +
+                                      kReport))
+            << before.size();
+    }
+}
+
 TEST(FullMerge, MergedOutputReadAsTheOnlyInputGivesTheSameDataBlocks) {
     ScratchDir dir;
     write_three_inputs(dir);

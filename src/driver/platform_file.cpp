@@ -212,7 +212,22 @@ std::optional<std::string> create_empty_file(const std::string& path) {
 OpenedFile open_for_reading(const std::string& path) { return open_checked(path, O_RDONLY); }
 
 OpenedFile open_for_replacing(const std::string& path) {
-    return open_checked(path, O_WRONLY | O_CREAT | O_TRUNC);
+    // Emptied only when it holds something: some file systems (ext4) write the whole new
+    // content of a file that was truncated back to disk while it is being closed, even a
+    // file that was empty already, and the run would wait for that.
+    OpenedFile opened = open_checked(path, O_WRONLY | O_CREAT);
+    if (opened.status != OpenStatus::ok) return opened;
+    struct stat info {};
+    bool failed = fstat(opened.handle, &info) != 0;
+    // A device or a pipe has no content to discard.
+    if (!failed && S_ISREG(info.st_mode) && info.st_size > 0) failed = ftruncate(opened.handle, 0) != 0;
+    if (failed) {
+        opened.status = OpenStatus::failed;
+        opened.error = system_reason();
+        ::close(opened.handle);
+        opened.handle = -1;
+    }
+    return opened;
 }
 
 std::ptrdiff_t read_some(int handle, char* buffer, std::size_t size, std::string& error) {
