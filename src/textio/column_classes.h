@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,6 +26,58 @@ constexpr std::uint64_t columns_below(std::size_t count) {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
+// The blanks among the 16 * Chunks columns from `text` on, all of which must be readable.
+template <std::size_t Chunks>
+[[gnu::always_inline]] inline std::uint64_t blank_columns(const char* text) {
+    static_assert(Chunks >= 1 && Chunks <= 4, "at most 64 columns");
+    std::uint64_t blanks = 0;
+#if defined(__SSE2__)
+    for (std::size_t chunk = 0; chunk < Chunks; ++chunk) {
+        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
+        unsigned matches = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8(' '))));
+        blanks |= static_cast<std::uint64_t>(matches) << (16 * chunk);
+    }
+#else
+    for (std::size_t i = 0; i < 16 * Chunks; ++i) {
+        if (text[i] == ' ') blanks |= std::uint64_t{1} << i;
+    }
+#endif
+    return blanks;
+}
+
+namespace column_classes_detail {
+
+#if defined(__SSE2__)
+// Adds the classes of 16 characters as columns 16 * chunk on.
+[[gnu::always_inline]] inline void add_chunk(ColumnClasses& classes, __m128i characters, std::size_t chunk) {
+    auto bits = [&](__m128i matches) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(matches))) << (16 * chunk);
+    };
+    auto equal = [&](char c) { return _mm_cmpeq_epi8(characters, _mm_set1_epi8(c)); };
+    // A digit less '0' is 0 to 9, unsigned; every other character is above 9.
+    __m128i offset = _mm_sub_epi8(characters, _mm_set1_epi8('0'));
+    classes.blank |= bits(equal(' '));
+    classes.minus |= bits(equal('-'));
+    classes.point |= bits(equal('.'));
+    classes.digit |= bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset));
+    classes.zero |= bits(equal('0'));
+}
+#endif
+
+inline void add_characters(ColumnClasses& classes, const char* text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t bit = std::uint64_t{1} << i;
+        char c = text[i];
+        if (c == ' ') classes.blank |= bit;
+        if (c == '-') classes.minus |= bit;
+        if (c == '.') classes.point |= bit;
+        if (c >= '0' && c <= '9') classes.digit |= bit;
+        if (c == '0') classes.zero |= bit;
+    }
+}
+
+}  // namespace column_classes_detail
+
 // The classes of the first `length` columns of `text`, at most 16 * Chunks; later columns
 // are in no class. 16 * Chunks characters from `text` on must be readable. Always inlined,
 // so that the masks stay in registers for the checks that use them.
@@ -34,29 +87,11 @@ template <std::size_t Chunks>
     ColumnClasses classes;
 #if defined(__SSE2__)
     for (std::size_t chunk = 0; chunk < Chunks; ++chunk) {
-        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
-        auto bits = [&](__m128i matches) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(matches))) << (16 * chunk);
-        };
-        auto equal = [&](char c) { return _mm_cmpeq_epi8(characters, _mm_set1_epi8(c)); };
-        // A digit less '0' is 0 to 9, unsigned; every other character is above 9.
-        __m128i offset = _mm_sub_epi8(characters, _mm_set1_epi8('0'));
-        classes.blank |= bits(equal(' '));
-        classes.minus |= bits(equal('-'));
-        classes.point |= bits(equal('.'));
-        classes.digit |= bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset));
-        classes.zero |= bits(equal('0'));
+        column_classes_detail::add_chunk(classes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk)),
+                                         chunk);
     }
 #else
-    for (std::size_t i = 0; i < 16 * Chunks; ++i) {
-        std::uint64_t bit = std::uint64_t{1} << i;
-        char c = text[i];
-        if (c == ' ') classes.blank |= bit;
-        if (c == '-') classes.minus |= bit;
-        if (c == '.') classes.point |= bit;
-        if (c >= '0' && c <= '9') classes.digit |= bit;
-        if (c == '0') classes.zero |= bit;
-    }
+    column_classes_detail::add_characters(classes, text, 16 * Chunks);
 #endif
     std::uint64_t kept = columns_below(length);
     classes.blank &= kept;
@@ -64,6 +99,24 @@ template <std::size_t Chunks>
     classes.point &= kept;
     classes.digit &= kept;
     classes.zero &= kept;
+    return classes;
+}
+
+// The classes of 64 columns held as eight words of eight characters each, in the order of
+// the machine's bytes: word k is columns 8k to 8k + 7. The words stay in registers on the way.
+[[gnu::always_inline]] inline ColumnClasses classify_words(const std::uint64_t (&words)[8]) {
+    ColumnClasses classes;
+#if defined(__SSE2__)
+    for (std::size_t chunk = 0; chunk < 4; ++chunk) {
+        __m128i characters = _mm_set_epi64x(static_cast<long long>(words[2 * chunk + 1]),
+                                            static_cast<long long>(words[2 * chunk]));
+        column_classes_detail::add_chunk(classes, characters, chunk);
+    }
+#else
+    char text[64];
+    std::memcpy(text, words, sizeof text);
+    column_classes_detail::add_characters(classes, text, sizeof text);
+#endif
     return classes;
 }
 

@@ -20,18 +20,21 @@ struct WrittenColumns {
     std::uint64_t lead = 0;   // a whole part's columns before its last: blanks, a minus, digits
     std::uint64_t digit = 0;  // a whole part's last column, and the fraction
     std::uint64_t point = 0;
+    std::uint64_t field_start = 0;  // the first column of each field
     std::uint64_t integer_end = 0;  // the last column of each integer field
     std::uint64_t real_end = 0;     // and of each real field
 };
 
 constexpr void add_integer_field(WrittenColumns& columns, std::size_t at, std::size_t width) {
     columns.lead |= columns_below(at + width - 1) & ~columns_below(at);
+    columns.field_start |= std::uint64_t{1} << at;
     columns.digit |= std::uint64_t{1} << (at + width - 1);
     columns.integer_end |= std::uint64_t{1} << (at + width - 1);
 }
 
 constexpr void add_f8_3_field(WrittenColumns& columns, std::size_t at) {
     columns.lead |= columns_below(at + 3) & ~columns_below(at);
+    columns.field_start |= std::uint64_t{1} << at;
     columns.point |= std::uint64_t{1} << (at + 4);
     columns.digit |= (columns_below(at + 8) & ~columns_below(at + 5)) | std::uint64_t{1} << (at + 3);
     columns.real_end |= std::uint64_t{1} << (at + 7);
@@ -52,22 +55,25 @@ constexpr bool is_spelled_as_written(const ColumnClasses& text, const WrittenCol
                           (columns.lead & ~(text.blank | text.minus | text.digit)) |
                           // within a whole part a digit or a minus comes only before a digit,
                           ((text.digit | text.minus) & columns.lead & ~(text.digit >> 1)) |
-                          // and a zero without a digit before it is a leading zero
-                          (text.zero & columns.lead & ~(text.digit << 1));
+                          // and a zero without a digit before it in its field is a leading zero
+                          (text.zero & columns.lead & ~((text.digit << 1) & ~columns.field_start));
     return wrong == 0 && !has_negative_zero(text, columns.integer_end, columns.real_end);
 }
 
 inline constexpr bool kFirstCharacterLowest = std::endian::native == std::endian::little;
 
-// The `length` characters at `text` right-justified in a field of `width` columns, both at
-// most 8: the field's characters in the lowest bytes, in the order of a little-endian
-// machine (kFirstCharacterLowest). Eight characters from `text` on must be readable.
-inline std::uint64_t right_justified(const char* text, unsigned length, unsigned width) {
-    constexpr std::uint64_t kBlanks = 0x2020202020202020;
+// The eight columns that end with the value starting at `text`, right-justified: `blanks`
+// blanks, then the value's characters, in the lowest bytes in the order of a little-endian
+// machine (kFirstCharacterLowest). The bytes past the value's, and every byte when `blanks`
+// is above 7, are of no use. Eight characters from `text` on must be readable.
+inline std::uint64_t right_justified(const char* text, std::uint64_t blanks) {
+    // The leading blanks of a word with 0 to 7 of them.
+    static constexpr std::uint64_t kLeadingBlanks[8] = {
+        0, 0x20, 0x2020, 0x202020, 0x20202020, 0x2020202020, 0x202020202020, 0x20202020202020};
     std::uint64_t characters;
     std::memcpy(&characters, text, sizeof characters);
-    unsigned lead = 8 * (width - length);  // bits of leading blanks, at most 56
-    return (characters << lead) | (kBlanks & ((std::uint64_t{1} << lead) - 1));
+    blanks &= 7;
+    return (characters << (8 * blanks)) | kLeadingBlanks[blanks];
 }
 
 }  // namespace korvalen::written

@@ -23,7 +23,7 @@ namespace korvalen {
 
 namespace written_groups_detail {
 
-// The characters classified at once: a whole record, or a group of values.
+// The columns looked at at once: a whole record, or where the values of a group are found.
 constexpr std::size_t kWindow = 64;
 static_assert(RecordReader::kReadablePastRecord + 1 >= kWindow,
               "a window from anywhere in a record stays within what a record reader lets be read");
@@ -66,133 +66,107 @@ void copy_fields(const char* record, const FreeTarget* targets, std::index_seque
     (copy_field<Layout, Index>(record, targets[Index]), ...);
 }
 
-// Columns where a run of `count` characters of values starts.
-template <std::size_t Count>
-constexpr std::uint64_t runs_of(std::uint64_t values) {
-    std::uint64_t runs = values;
-    for (std::size_t k = 1; k < Count; ++k) runs &= values >> k;
-    return runs;
-}
-
-// Where each value of a group starts and ends: taken off `starts` and `ends`, which keep
-// the columns of the values after the group.
-template <std::size_t Fields>
-struct ValueBounds {
-    unsigned first[Fields];  // the column of each value's first character
-    unsigned last[Fields];   // and of its last
-    std::uint64_t real_ends = 0;  // the last columns of the values read into real fields
+// A group's values while they are checked: each right-justified in a word of eight columns,
+// its field's columns at the word's end (blanks before those of an `Iw` field narrower than
+// eight), so that the group is checked as one record of eight fields of eight columns.
+template <const FieldFormat& Layout>
+struct GroupWords {
+    std::uint64_t words[Layout.size];
+    std::uint64_t too_long = 0;  // nonzero once a value is too long for its field
+    std::uint64_t group_end = 0;  // the column after the group's last value
 };
 
-// Takes the next value's columns off `starts` and `ends`; false when there is none.
-template <const FieldFormat& Layout, std::size_t Index, std::size_t Fields>
-bool find_value(std::uint64_t& starts, std::uint64_t& ends, ValueBounds<Fields>& bounds) {
+template <const FieldFormat& Layout>
+constexpr written::WrittenColumns word_columns() {
+    written::WrittenColumns columns;
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        const LayoutStep& step = Layout.steps[i];
+        std::size_t at = 8 * i;
+        if (step.op == LayoutOp::integer) {
+            columns.blank |= columns_below(at + 8 - step.width) & ~columns_below(at);
+            written::add_integer_field(columns, at + 8 - step.width, step.width);
+        } else {
+            written::add_f8_3_field(columns, at);
+        }
+    }
+    return columns;
+}
+
+// Takes the next value of a group, the one that starts at the lowest column of `starts`
+// and ends at the lowest of `ends`, off both, into word `Index`; false when none is left.
+template <const FieldFormat& Layout, std::size_t Index>
+[[gnu::always_inline]] inline bool take_word(const char* text, std::uint64_t& starts, std::uint64_t& ends,
+                                             GroupWords<Layout>& group) {
+    constexpr LayoutStep kStep = Layout.steps[Index];
     if (ends == 0) return false;
-    bounds.first[Index] = static_cast<unsigned>(std::countr_zero(starts));
-    bounds.last[Index] = static_cast<unsigned>(std::countr_zero(ends));
-    if constexpr (Layout.steps[Index].op == LayoutOp::real) bounds.real_ends |= ends & (0 - ends);
+    // A value starts for every one that ends, so neither mask is zero here.
+    const std::uint64_t first = static_cast<std::uint64_t>(__builtin_ctzll(starts));
+    const std::uint64_t last = static_cast<std::uint64_t>(__builtin_ctzll(ends));
     starts &= starts - 1;
     ends &= ends - 1;
+    // The blanks before the value in a word of eight columns (above 7 when it is longer).
+    const std::uint64_t blanks = 7 - (last - first);
+    if constexpr (kStep.op == LayoutOp::integer) {
+        group.too_long |= (blanks + kStep.width - 8) & ~std::uint64_t{7};
+        group.words[Index] = written::right_justified(text + first, blanks);
+    } else if (text[last] != '.') [[likely]] {
+        group.too_long |= blanks & ~std::uint64_t{7};
+        group.words[Index] = written::right_justified(text + first, blanks);
+    } else {
+        // A real ending in its point, such as "9999.", is written with "000" after the point.
+        constexpr std::uint64_t kFraction = 0xFFFFFF0000000000;
+        constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
+        group.too_long |= (blanks - 3) & ~std::uint64_t{7};
+        group.words[Index] = (written::right_justified(text + first, blanks - 3) & ~kFraction) | kZeroFraction;
+    }
+    if constexpr (Index + 1 == Layout.size) group.group_end = last + 1;
     return true;
 }
 
-template <const FieldFormat& Layout, std::size_t Fields, std::size_t... Index>
-bool find_values(std::uint64_t& starts, std::uint64_t& ends, ValueBounds<Fields>& bounds,
-                 std::index_sequence<Index...>) {
-    return (find_value<Layout, Index>(starts, ends, bounds) && ...);
+template <const FieldFormat& Layout, std::size_t... Index>
+[[gnu::always_inline]] inline bool take_words(const char* text, std::uint64_t& starts, std::uint64_t& ends,
+                                              GroupWords<Layout>& group, std::index_sequence<Index...>) {
+    return (take_word<Layout, Index>(text, starts, ends, group) && ...);
 }
 
-template <const FieldFormat& Layout, std::size_t Index, std::size_t Fields>
-void copy_value(const char* text, const ValueBounds<Fields>& bounds, std::uint64_t point_ends,
-                const FreeTarget& target) {
-    constexpr unsigned kWidth = Layout.steps[Index].width;
-    unsigned first = bounds.first[Index];
-    unsigned last = bounds.last[Index];
-    std::uint64_t columns;
-    if constexpr (Layout.steps[Index].op == LayoutOp::integer) {
-        columns = written::right_justified(text + first, last - first + 1, kWidth);
-    } else {
-        // A real ending in its point takes the five columns up to the point, then "000".
-        constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
-        std::uint64_t point_last = (point_ends >> last) & 1;
-        std::uint64_t kept = ~std::uint64_t{0} >> (24 * point_last);
-        columns = written::right_justified(text + first, last - first + 1, kWidth - 3 * static_cast<unsigned>(point_last));
-        columns = (columns & kept) | (kZeroFraction & ~kept);
-    }
-    std::memcpy(target.place, &columns, kWidth);
+template <const FieldFormat& Layout, std::size_t Index>
+[[gnu::always_inline]] inline void store_word(const GroupWords<Layout>& group, const FreeTarget& target) {
+    constexpr std::size_t kWidth = Layout.steps[Index].width;
+    const std::uint64_t field = group.words[Index] >> (8 * (8 - kWidth));
+    std::memcpy(target.place, &field, kWidth);
 }
 
-template <const FieldFormat& Layout, std::size_t Fields, std::size_t... Index>
-void copy_values(const char* text, const ValueBounds<Fields>& bounds, std::uint64_t point_ends,
-                 const FreeTarget* targets, std::index_sequence<Index...>) {
-    (copy_value<Layout, Index>(text, bounds, point_ends, targets[Index]), ...);
-}
-
-// The width of the layout's integer fields, or 0 when they differ.
-template <const FieldFormat& Layout>
-constexpr std::size_t integer_width() {
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < Layout.size; ++i) {
-        const LayoutStep& step = Layout.steps[i];
-        if (step.op != LayoutOp::integer) continue;
-        if (width != 0 && step.width != width) return 0;
-        width = step.width;
-    }
-    return width;
+template <const FieldFormat& Layout, std::size_t... Index>
+[[gnu::always_inline]] inline void store_words(const GroupWords<Layout>& group, const FreeTarget* targets,
+                                               std::index_sequence<Index...>) {
+    (store_word<Layout, Index>(group, targets[Index]), ...);
 }
 
 // One group of values from `text` (not a blank) on, for the group of targets from
-// `targets` on: true, with the length of its text and of the blanks after it, when they are
-// all spelled as written.
+// `targets` on: true, with the length of its text and of the blanks after it that the
+// window shows, when they are all spelled as their fields write them and parted by blanks.
 template <const FieldFormat& Layout>
-bool take_written_group(const char* text, const char* end, const FreeTarget* targets, unsigned& length) {
-    constexpr std::size_t kFields = Layout.size;
-    constexpr std::size_t kIntegerWidth = integer_width<Layout>();
-    static_assert(kIntegerWidth != 0, "the integer fields have one width");
+[[gnu::always_inline]] inline bool take_written_group(const char* text, const char* end, const FreeTarget* targets,
+                                                      unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
-    auto fields = std::make_index_sequence<kFields>{};
+    static_assert(Layout.size == 8, "a group of eight values fills the eight words");
+    static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
+    auto fields = std::make_index_sequence<Layout.size>{};
     std::size_t left = static_cast<std::size_t>(end - text);
-    ColumnClasses classes = classify_columns<kWindow / 16>(text, left < kWindow ? left : kWindow);
     // Blanks part the values, and so does the end of the record; the last column of a full
     // window only tells where the value before it ends.
-    std::uint64_t separators = classes.blank | ~columns_below(left);
+    std::uint64_t separators = blank_columns<kWindow / 16>(text) | ~columns_below(left);
     std::uint64_t values = ~separators & columns_below(kWindow - 1);
     std::uint64_t starts = values & ~(values << 1);
     std::uint64_t ends = values & ~(values >> 1);
-
-    ValueBounds<kFields> bounds;
-    std::uint64_t next_starts = starts;
-    std::uint64_t next_ends = ends;
-    if (!find_values<Layout>(next_starts, next_ends, bounds, fields)) return false;
-    const unsigned group_end = bounds.last[kFields - 1] + 1;
-    const std::uint64_t group = columns_below(group_end);
-    values &= group;
-    starts &= group;
-    ends &= group;
-    const std::uint64_t digit = classes.digit;
-    const std::uint64_t minus = classes.minus & group;
-    const std::uint64_t point = classes.point & group;
-    const std::uint64_t zero = classes.zero & group;
-    const std::uint64_t real_ends = bounds.real_ends;
-    // Each value is a minus or a digit, then digits, and a real has a point after a digit:
-    // three digits and its end follow the point, or the point is its end ("9999.", which
-    // its field writes as "9999.000"). An integer has at most its field's width, a real at
-    // most eight characters, or five when it ends in its point. No zero leads a whole part
-    // other than a lone zero, and no minus stands before a zero value.
-    const std::uint64_t runs5 = runs_of<5>(values);
-    const std::uint64_t long_ends = ends & (runs_of<kIntegerWidth + 1>(values) << kIntegerWidth);
-    const std::uint64_t minus_zero = minus & (zero >> 1);
-    const std::uint64_t wrong =
-        (values & ~(digit | point | minus)) | (minus & ~(starts & (digit >> 1))) |
-        (zero & (starts | (minus << 1)) & (digit >> 1)) | (point & ~(digit << 1)) |
-        (point & ~(ends | ((digit >> 1) & (digit >> 2) & (digit >> 3) & (ends >> 3)))) |
-        ((ends & (point | ((point & ~ends) << 3))) ^ real_ends) | (long_ends & ~real_ends) |
-        (ends & point & (runs_of<6>(values) << 5)) | (runs5 & (runs5 >> 4)) |
-        (minus_zero & ((ends >> 1) | ((point >> 2) & ((ends >> 2) | ((zero >> 3) & (zero >> 4) & (zero >> 5)))))) |
-        ((~separators >> group_end) & 1);
-    if (wrong != 0) return false;
-    copy_values<Layout>(text, bounds, point, targets, fields);
-    // Past the group and the blanks after it, to the next value in the window if there is one.
-    length = next_starts != 0 ? static_cast<unsigned>(std::countr_zero(next_starts)) : group_end;
+    GroupWords<Layout> group;
+    if (!take_words<Layout>(text, starts, ends, group, fields)) return false;
+    // Every value fits its field, and the last one ends before a separator, not where the
+    // window cuts it.
+    if (group.too_long != 0 || ((separators >> group.group_end) & 1) == 0) return false;
+    if (!written::is_spelled_as_written(classify_words(group.words), kColumns)) return false;
+    store_words<Layout>(group, targets, fields);
+    length = static_cast<unsigned>(starts != 0 ? std::countr_zero(starts) : group.group_end);
     return true;
 }
 
