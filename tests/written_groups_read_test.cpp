@@ -81,7 +81,23 @@ const StationTables& marked_tables() {
     return *marked;
 }
 
-// Counts the targets that each group read fills, to show that the texts below reach them.
+// The group reads with the instructions every machine has, and with the newer vector
+// instructions where this machine has them: each must read as value by value does.
+struct GroupReadSet {
+    const char* name;
+    WrittenGroups groups;
+};
+
+std::vector<GroupReadSet> group_read_sets() {
+    std::vector<GroupReadSet> sets = {{"baseline", baseline_written_groups<kStation>()}};
+    WrittenGroups best = written_groups<kStation>();
+    if (best.take_values != sets[0].groups.take_values) sets.push_back({"vector", best});
+    return sets;
+}
+
+// The group reads under test, and the targets that each fills, to show that the texts below
+// reach them.
+WrittenGroups tested_groups;
 struct GroupCounts {
     std::uint64_t from_records = 0;
     std::uint64_t from_values = 0;
@@ -89,13 +105,13 @@ struct GroupCounts {
 GroupCounts group_counts;
 
 std::size_t counted_record(std::string_view record, std::span<const FreeTarget> targets) {
-    std::size_t taken = written_groups<kStation>().take_record(record, targets);
+    std::size_t taken = tested_groups.take_record(record, targets);
     group_counts.from_records += taken;
     return taken;
 }
 
 std::size_t counted_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    std::size_t taken = written_groups<kStation>().take_values(text, end, targets);
+    std::size_t taken = tested_groups.take_values(text, end, targets);
     group_counts.from_values += taken;
     return taken;
 }
@@ -403,10 +419,13 @@ std::vector<BlockCase> hand_picked_cases() {
 }
 
 TEST(WrittenGroupsRead, HandPickedBlocksReadAsValueByValue) {
-    BlockReads reads;
-    for (const BlockCase& c : hand_picked_cases()) {
-        std::string difference = reads.differences(c.bytes, c.stations, c.accept_end_of_file);
-        EXPECT_EQ(difference, "") << c.reason << ": \"" << shown(c.bytes) << "\"";
+    for (const GroupReadSet& set : group_read_sets()) {
+        tested_groups = set.groups;
+        BlockReads reads;
+        for (const BlockCase& c : hand_picked_cases()) {
+            std::string difference = reads.differences(c.bytes, c.stations, c.accept_end_of_file);
+            EXPECT_EQ(difference, "") << set.name << " group reads, " << c.reason << ": \"" << shown(c.bytes) << "\"";
+        }
     }
 }
 
@@ -525,28 +544,31 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
 
 TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
     constexpr int kTexts = 20000;
-    std::mt19937_64 rng(20130510);
-    BlockReads reads;
-    group_counts = {};
-    int differing_texts = 0;
-    for (int n = 0; n < kTexts; ++n) {
-        int stations = rng() % 20 == 0 ? 1 + static_cast<int>(rng() % 64) : 1 + static_cast<int>(rng() % 6);
-        bool accept_end_of_file = rng() % 4 != 0;
-        std::string text = generated_text(stations, rng);
-        std::string difference = reads.differences(text, stations, accept_end_of_file);
-        if (!difference.empty() && ++differing_texts <= 10) {
-            ADD_FAILURE() << "text " << n << " (" << stations << " stations"
-                          << (accept_end_of_file ? "" : ", the end of the file not accepted") << "): " << difference
-                          << "\n  \"" << shown(text) << "\"";
+    for (const GroupReadSet& set : group_read_sets()) {
+        tested_groups = set.groups;
+        std::mt19937_64 rng(20130510);
+        BlockReads reads;
+        group_counts = {};
+        int differing_texts = 0;
+        for (int n = 0; n < kTexts; ++n) {
+            int stations = rng() % 20 == 0 ? 1 + static_cast<int>(rng() % 64) : 1 + static_cast<int>(rng() % 6);
+            bool accept_end_of_file = rng() % 4 != 0;
+            std::string text = generated_text(stations, rng);
+            std::string difference = reads.differences(text, stations, accept_end_of_file);
+            if (!difference.empty() && ++differing_texts <= 10) {
+                ADD_FAILURE() << set.name << " group reads, text " << n << " (" << stations << " stations"
+                              << (accept_end_of_file ? "" : ", the end of the file not accepted") << "): " << difference
+                              << "\n  \"" << shown(text) << "\"";
+            }
         }
+        EXPECT_EQ(differing_texts, 0) << set.name;
+        // The texts reach every ending and both group reads, often: else they tell little.
+        EXPECT_GT(reads.endings.done, kTexts / 4);
+        EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
+        EXPECT_GT(reads.endings.failure, kTexts / 10);
+        EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2) << set.name;
+        EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2) << set.name;
     }
-    EXPECT_EQ(differing_texts, 0);
-    // The texts reach every ending and both group reads, often: else they tell little.
-    EXPECT_GT(reads.endings.done, kTexts / 4);
-    EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
-    EXPECT_GT(reads.endings.failure, kTexts / 10);
-    EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2);
-    EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2);
 }
 
 // ---- Columns kept --------------------------------------------------------------------------
@@ -556,8 +578,9 @@ struct SpellingCase {
     std::string columns;  // of the field it is read into
 };
 
-// The tables after one block of one station is read from `bytes` the given way.
-std::unique_ptr<StationTables> read_one_station(std::string_view bytes, Way way) {
+// The tables after one block of one station is read from `bytes` the given way, by groups
+// with `groups`.
+std::unique_ptr<StationTables> read_one_station(std::string_view bytes, Way way, const WrittenGroups& groups) {
     auto tables = std::make_unique<StationTables>();
     PeriodStamp stamp;
     RecordReader in = RecordReader::over_bytes(bytes);
@@ -572,7 +595,7 @@ std::unique_ptr<StationTables> read_one_station(std::string_view bytes, Way way)
         targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(*tables, 0, k));
     }
     targets[kValues].starts_group = true;
-    FreeFormatReader reader = way == Way::by_groups ? FreeFormatReader(written_groups<kStation>()) : FreeFormatReader();
+    FreeFormatReader reader = way == Way::by_groups ? FreeFormatReader(groups) : FreeFormatReader();
     EXPECT_EQ(reader.read(in, targets, false), FreeReadOutcome::done);
     return tables;
 }
@@ -598,9 +621,12 @@ TEST(WrittenGroupsRead, ValuesLeaveTheColumnsTheirFieldWrites) {
             if (as_record && c.text.size() > width_of(k)) continue;
             std::array<std::string, kValues> row = with_value(kRow1, k, c.text);
             std::string bytes = lines({kStampRecord, as_record ? station_record(row) : joined(row)});
-            for (Way way : {Way::value_by_value, Way::by_groups, Way::data_block_reader}) {
-                std::unique_ptr<StationTables> tables = read_one_station(bytes, way);
-                EXPECT_EQ(text_of(*tables, 0, k), c.columns) << "\"" << shown(bytes) << "\" read " << name_of(way);
+            for (const GroupReadSet& set : group_read_sets()) {
+                for (Way way : {Way::value_by_value, Way::by_groups, Way::data_block_reader}) {
+                    std::unique_ptr<StationTables> tables = read_one_station(bytes, way, set.groups);
+                    EXPECT_EQ(text_of(*tables, 0, k), c.columns)
+                        << "\"" << shown(bytes) << "\" read " << name_of(way) << ", " << set.name << " group reads";
+                }
             }
         }
     };

@@ -1,7 +1,9 @@
 #pragma once
 // The characters of up to 64 columns of a text sorted into classes at once, one bit per
 // column (bit i for column i), so that a spelling can be checked with a few operations on
-// the bits instead of a branch per character.
+// the bits instead of a branch per character. Two sets of the same operations: one with the
+// instructions every machine of its kind has, one with the 32-column vector instructions of
+// newer x86-64 machines, for code compiled for those (see KORVALEN_AVX2_COLUMNS).
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// Not on Windows, where the compiler keeps the stack aligned for 16-column vectors only, so
+// a 32-column vector it had to keep there could land on a misaligned address.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#define KORVALEN_AVX2_COLUMNS 1
+#include <immintrin.h>
 #endif
 
 namespace korvalen {
@@ -24,25 +33,6 @@ struct ColumnClasses {
 // The bits of columns [0, count), count up to 64.
 constexpr std::uint64_t columns_below(std::size_t count) {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-}
-
-// The blanks among the 16 * Chunks columns from `text` on, all of which must be readable.
-template <std::size_t Chunks>
-[[gnu::always_inline]] inline std::uint64_t blank_columns(const char* text) {
-    static_assert(Chunks >= 1 && Chunks <= 4, "at most 64 columns");
-    std::uint64_t blanks = 0;
-#if defined(__SSE2__)
-    for (std::size_t chunk = 0; chunk < Chunks; ++chunk) {
-        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
-        unsigned matches = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8(' '))));
-        blanks |= static_cast<std::uint64_t>(matches) << (16 * chunk);
-    }
-#else
-    for (std::size_t i = 0; i < 16 * Chunks; ++i) {
-        if (text[i] == ' ') blanks |= std::uint64_t{1} << i;
-    }
-#endif
-    return blanks;
 }
 
 namespace column_classes_detail {
@@ -64,8 +54,8 @@ namespace column_classes_detail {
 }
 #endif
 
-inline void add_characters(ColumnClasses& classes, const char* text, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+inline void add_characters(ColumnClasses& classes, const char* text) {
+    for (std::size_t i = 0; i < 64; ++i) {
         std::uint64_t bit = std::uint64_t{1} << i;
         char c = text[i];
         if (c == ' ') classes.blank |= bit;
@@ -76,48 +66,137 @@ inline void add_characters(ColumnClasses& classes, const char* text, std::size_t
     }
 }
 
-}  // namespace column_classes_detail
-
-// The classes of the first `length` columns of `text`, at most 16 * Chunks; later columns
-// are in no class. 16 * Chunks characters from `text` on must be readable. Always inlined,
-// so that the masks stay in registers for the checks that use them.
-template <std::size_t Chunks>
-[[gnu::always_inline]] inline ColumnClasses classify_columns(const char* text, std::size_t length) {
-    static_assert(Chunks >= 1 && Chunks <= 4, "at most 64 columns");
-    ColumnClasses classes;
-#if defined(__SSE2__)
-    for (std::size_t chunk = 0; chunk < Chunks; ++chunk) {
-        column_classes_detail::add_chunk(classes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk)),
-                                         chunk);
-    }
-#else
-    column_classes_detail::add_characters(classes, text, 16 * Chunks);
-#endif
+inline void keep_columns_below(ColumnClasses& classes, std::size_t length) {
     std::uint64_t kept = columns_below(length);
     classes.blank &= kept;
     classes.minus &= kept;
     classes.point &= kept;
     classes.digit &= kept;
     classes.zero &= kept;
-    return classes;
 }
 
-// The classes of 64 columns held as eight words of eight characters each, in the order of
-// the machine's bytes: word k is columns 8k to 8k + 7. The words stay in registers on the way.
-[[gnu::always_inline]] inline ColumnClasses classify_words(const std::uint64_t (&words)[8]) {
-    ColumnClasses classes;
+}  // namespace column_classes_detail
+
+// With the instructions every machine of its kind has. Always inlined, so that the masks
+// stay in registers for the checks that use them.
+struct BaselineColumns {
+    // The blanks among the 64 columns from `text` on, all of which must be readable.
+    [[gnu::always_inline]] static std::uint64_t blanks(const char* text) {
+        std::uint64_t blanks = 0;
 #if defined(__SSE2__)
-    for (std::size_t chunk = 0; chunk < 4; ++chunk) {
-        __m128i characters = _mm_set_epi64x(static_cast<long long>(words[2 * chunk + 1]),
-                                            static_cast<long long>(words[2 * chunk]));
-        column_classes_detail::add_chunk(classes, characters, chunk);
-    }
+        for (std::size_t chunk = 0; chunk < 4; ++chunk) {
+            __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
+            unsigned matches =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8(' '))));
+            blanks |= static_cast<std::uint64_t>(matches) << (16 * chunk);
+        }
 #else
-    char text[64];
-    std::memcpy(text, words, sizeof text);
-    column_classes_detail::add_characters(classes, text, sizeof text);
+        for (std::size_t i = 0; i < 64; ++i) {
+            if (text[i] == ' ') blanks |= std::uint64_t{1} << i;
+        }
 #endif
-    return classes;
+        return blanks;
+    }
+
+    // The classes of the first `length` (up to 64) columns of `text`; later columns are in no
+    // class. 64 characters from `text` on must be readable.
+    [[gnu::always_inline]] static ColumnClasses classes(const char* text, std::size_t length) {
+        ColumnClasses classes;
+#if defined(__SSE2__)
+        for (std::size_t chunk = 0; chunk < 4; ++chunk) {
+            column_classes_detail::add_chunk(
+                classes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk)), chunk);
+        }
+#else
+        column_classes_detail::add_characters(classes, text);
+#endif
+        column_classes_detail::keep_columns_below(classes, length);
+        return classes;
+    }
+
+    // The classes of 64 columns held as eight words of eight characters each, in the order of
+    // the machine's bytes: word k is columns 8k to 8k + 7. The words stay in registers.
+    [[gnu::always_inline]] static ColumnClasses words(const std::uint64_t (&words)[8]) {
+        ColumnClasses classes;
+#if defined(__SSE2__)
+        for (std::size_t chunk = 0; chunk < 4; ++chunk) {
+            __m128i characters = _mm_set_epi64x(static_cast<long long>(words[2 * chunk + 1]),
+                                                static_cast<long long>(words[2 * chunk]));
+            column_classes_detail::add_chunk(classes, characters, chunk);
+        }
+#else
+        char text[64];
+        std::memcpy(text, words, sizeof text);
+        column_classes_detail::add_characters(classes, text);
+#endif
+        return classes;
+    }
+};
+
+#if defined(KORVALEN_AVX2_COLUMNS)
+
+namespace column_classes_detail {
+
+// The columns of `characters` that match, as columns 32 * half on.
+[[gnu::target("avx2")]] inline std::uint64_t half_bits(const __m256i& matches, std::size_t half) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))) << (32 * half);
 }
+
+[[gnu::target("avx2")]] inline std::uint64_t half_equal(const __m256i& characters, char c, std::size_t half) {
+    return half_bits(_mm256_cmpeq_epi8(characters, _mm256_set1_epi8(c)), half);
+}
+
+// Adds the classes of 32 characters as columns 32 * half on.
+[[gnu::target("avx2")]] inline void add_half(ColumnClasses& classes, const __m256i& characters, std::size_t half) {
+    __m256i offset = _mm256_sub_epi8(characters, _mm256_set1_epi8('0'));
+    classes.blank |= half_equal(characters, ' ', half);
+    classes.minus |= half_equal(characters, '-', half);
+    classes.point |= half_equal(characters, '.', half);
+    classes.digit |= half_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(9)), offset), half);
+    classes.zero |= half_equal(characters, '0', half);
+}
+
+}  // namespace column_classes_detail
+
+// The same as BaselineColumns, 32 columns at a time. Not always inlined: these are inlined
+// only into code compiled for the same instructions, which is flattened into one function
+// (gnu::flatten) that the caller picks when machine_has_avx2() says so.
+struct Avx2Columns {
+    [[gnu::target("avx2")]] static std::uint64_t blanks(const char* text) {
+        using column_classes_detail::half_equal;
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
+        return half_equal(low, ' ', 0) | half_equal(high, ' ', 1);
+    }
+
+    [[gnu::target("avx2")]] static ColumnClasses classes(const char* text, std::size_t length) {
+        ColumnClasses classes;
+        for (std::size_t half = 0; half < 2; ++half) {
+            column_classes_detail::add_half(
+                classes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * half)), half);
+        }
+        column_classes_detail::keep_columns_below(classes, length);
+        return classes;
+    }
+
+    [[gnu::target("avx2")]] static ColumnClasses words(const std::uint64_t (&words)[8]) {
+        ColumnClasses classes;
+        for (std::size_t half = 0; half < 2; ++half) {
+            const std::uint64_t* four = words + 4 * half;
+            __m256i characters = _mm256_set_epi64x(static_cast<long long>(four[3]), static_cast<long long>(four[2]),
+                                                   static_cast<long long>(four[1]), static_cast<long long>(four[0]));
+            column_classes_detail::add_half(classes, characters, half);
+        }
+        return classes;
+    }
+};
+
+// Whether the machine runs code compiled for the instructions Avx2Columns and the code
+// around it use: 32-column vectors and the bit-manipulation instructions.
+inline bool machine_has_avx2() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+
+#endif
 
 }  // namespace korvalen

@@ -145,7 +145,7 @@ template <const FieldFormat& Layout, std::size_t... Index>
 // One group of values from `text` (not a blank) on, for the group of targets from
 // `targets` on: true, with the length of its text and of the blanks after it that the
 // window shows, when they are all spelled as their fields write them and parted by blanks.
-template <const FieldFormat& Layout>
+template <const FieldFormat& Layout, typename Columns>
 [[gnu::always_inline]] inline bool take_written_group(const char* text, const char* end, const FreeTarget* targets,
                                                       unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
@@ -155,7 +155,7 @@ template <const FieldFormat& Layout>
     std::size_t left = static_cast<std::size_t>(end - text);
     // Blanks part the values, and so does the end of the record; the last column of a full
     // window only tells where the value before it ends.
-    std::uint64_t separators = blank_columns<kWindow / 16>(text) | ~columns_below(left);
+    std::uint64_t separators = Columns::blanks(text) | ~columns_below(left);
     std::uint64_t values = ~separators & columns_below(kWindow - 1);
     std::uint64_t starts = values & ~(values << 1);
     std::uint64_t ends = values & ~(values >> 1);
@@ -164,21 +164,18 @@ template <const FieldFormat& Layout>
     // Every value fits its field, and the last one ends before a separator, not where the
     // window cuts it.
     if (group.too_long != 0 || ((separators >> group.group_end) & 1) == 0) return false;
-    if (!written::is_spelled_as_written(classify_words(group.words), kColumns)) return false;
+    if (!written::is_spelled_as_written(Columns::words(group.words), kColumns)) return false;
     store_words<Layout>(group, targets, fields);
     length = static_cast<unsigned>(starts != 0 ? std::countr_zero(starts) : group.group_end);
     return true;
 }
 
-}  // namespace written_groups_detail
-
 // Takes `record`, one read by a RecordReader, for `targets`, whose first starts a group of
 // targets for the fields of `Layout`, when the record is exactly what `Layout` writes for
 // them: returns the number of targets filled, one per field, or 0 when the record must be
 // read otherwise.
-template <const FieldFormat& Layout>
+template <const FieldFormat& Layout, typename Columns>
 std::size_t take_written_record(std::string_view record, std::span<const FreeTarget> targets) {
-    using namespace written_groups_detail;
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kLength = record_length(Layout);
     static_assert(kLength <= kWindow, "a record the window covers");
@@ -186,8 +183,7 @@ std::size_t take_written_record(std::string_view record, std::span<const FreeTar
     static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
     auto fields = std::make_index_sequence<kFields>{};
     if (record.size() != kLength || targets.size() < kFields) return 0;
-    ColumnClasses classes = classify_columns<(kLength + 15) / 16>(record.data(), kLength);
-    if (!written::is_spelled_as_written(classes, kColumns)) return 0;
+    if (!written::is_spelled_as_written(Columns::classes(record.data(), kLength), kColumns)) return 0;
     copy_fields<Layout>(record.data(), targets.data(), fields);
     return kFields;
 }
@@ -198,15 +194,14 @@ std::size_t take_written_record(std::string_view record, std::span<const FreeTar
 // write them and parted by blanks alone: returns the number of targets filled (0 when the
 // first group must be read value by value), and moves `text` past their values and the
 // blanks after them.
-template <const FieldFormat& Layout>
+template <const FieldFormat& Layout, typename Columns>
 std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    using namespace written_groups_detail;
     constexpr std::size_t kFields = Layout.size;
     if (!written::kFirstCharacterLowest) return 0;
     std::size_t taken = 0;
     unsigned length = 0;
     while (text != end && targets.size() - taken >= kFields && targets[taken].starts_group &&
-           take_written_group<Layout>(text, end, targets.data() + taken, length)) {
+           take_written_group<Layout, Columns>(text, end, targets.data() + taken, length)) {
         taken += kFields;
         text += length;
         while (*text == ' ') ++text;  // the record's end character is no blank
@@ -214,10 +209,40 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
     return taken;
 }
 
-// The group reads for `Layout`, as a free-format reader takes them.
+#if defined(KORVALEN_AVX2_COLUMNS)
+// The same, compiled for machines with 32-column vectors, everything inlined into them.
 template <const FieldFormat& Layout>
-constexpr WrittenGroups written_groups() {
-    return {take_written_record<Layout>, take_written_values<Layout>};
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] std::size_t take_written_record_avx2(
+    std::string_view record, std::span<const FreeTarget> targets) {
+    return take_written_record<Layout, Avx2Columns>(record, targets);
+}
+
+template <const FieldFormat& Layout>
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] std::size_t take_written_values_avx2(
+    const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    return take_written_values<Layout, Avx2Columns>(text, end, targets);
+}
+#endif
+
+}  // namespace written_groups_detail
+
+// The group reads for `Layout`, as a free-format reader takes them, with the instructions
+// every machine of its kind has.
+template <const FieldFormat& Layout>
+constexpr WrittenGroups baseline_written_groups() {
+    using namespace written_groups_detail;
+    return {take_written_record<Layout, BaselineColumns>, take_written_values<Layout, BaselineColumns>};
+}
+
+// The same reads, with the newer vector instructions when the machine has them: the text
+// they take and what they leave are the same.
+template <const FieldFormat& Layout>
+WrittenGroups written_groups() {
+#if defined(KORVALEN_AVX2_COLUMNS)
+    using namespace written_groups_detail;
+    if (machine_has_avx2()) return {take_written_record_avx2<Layout>, take_written_values_avx2<Layout>};
+#endif
+    return baseline_written_groups<Layout>();
 }
 
 }  // namespace korvalen
