@@ -81,7 +81,7 @@ inline void keep_columns_below(ColumnClasses& classes, std::size_t length) {
 // stay in registers for the checks that use them.
 struct BaselineColumns {
     // The blanks among the 64 columns from `text` on, all of which must be readable.
-    [[gnu::always_inline]] static std::uint64_t blanks(const char* text) {
+    [[gnu::always_inline]] std::uint64_t blanks(const char* text) const {
         std::uint64_t blanks = 0;
 #if defined(__SSE2__)
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
@@ -100,7 +100,7 @@ struct BaselineColumns {
 
     // The classes of the first `length` (up to 64) columns of `text`; later columns are in no
     // class. 64 characters from `text` on must be readable.
-    [[gnu::always_inline]] static ColumnClasses classes(const char* text, std::size_t length) {
+    [[gnu::always_inline]] ColumnClasses classes(const char* text, std::size_t length) const {
         ColumnClasses classes;
 #if defined(__SSE2__)
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
@@ -116,7 +116,7 @@ struct BaselineColumns {
 
     // The classes of 64 columns held as eight words of eight characters each, in the order of
     // the machine's bytes: word k is columns 8k to 8k + 7. The words stay in registers.
-    [[gnu::always_inline]] static ColumnClasses words(const std::uint64_t (&words)[8]) {
+    [[gnu::always_inline]] ColumnClasses words(const std::uint64_t (&words)[8]) const {
         ColumnClasses classes;
 #if defined(__SSE2__)
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
@@ -135,60 +135,71 @@ struct BaselineColumns {
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
-namespace column_classes_detail {
-
-// The columns of `characters` that match, as columns 32 * half on.
-[[gnu::target("avx2")]] inline std::uint64_t half_bits(const __m256i& matches, std::size_t half) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))) << (32 * half);
-}
-
-[[gnu::target("avx2")]] inline std::uint64_t half_equal(const __m256i& characters, char c, std::size_t half) {
-    return half_bits(_mm256_cmpeq_epi8(characters, _mm256_set1_epi8(c)), half);
-}
-
-// Adds the classes of 32 characters as columns 32 * half on.
-[[gnu::target("avx2")]] inline void add_half(ColumnClasses& classes, const __m256i& characters, std::size_t half) {
-    __m256i offset = _mm256_sub_epi8(characters, _mm256_set1_epi8('0'));
-    classes.blank |= half_equal(characters, ' ', half);
-    classes.minus |= half_equal(characters, '-', half);
-    classes.point |= half_equal(characters, '.', half);
-    classes.digit |= half_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(9)), offset), half);
-    classes.zero |= half_equal(characters, '0', half);
-}
-
-}  // namespace column_classes_detail
-
 // The same as BaselineColumns, 32 columns at a time. Not always inlined: these are inlined
 // only into code compiled for the same instructions, which is flattened into one function
-// (gnu::flatten) that the caller picks when machine_has_avx2() says so.
-struct Avx2Columns {
-    [[gnu::target("avx2")]] static std::uint64_t blanks(const char* text) {
-        using column_classes_detail::half_equal;
-        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
-        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
-        return half_equal(low, ' ', 0) | half_equal(high, ' ', 1);
+// (gnu::flatten) that the caller picks when machine_has_avx2() says so. The characters
+// compared with are made once, when the object is, and stay in registers.
+class Avx2Columns {
+public:
+    [[gnu::target("avx2")]] Avx2Columns()
+        : blank_(_mm256_set1_epi8(' ')),
+          minus_(_mm256_set1_epi8('-')),
+          point_(_mm256_set1_epi8('.')),
+          zero_(_mm256_set1_epi8('0')),
+          nine_(_mm256_set1_epi8(9)) {
+        // Made opaque, so that the compiler keeps them in registers instead of making them
+        // again at every use.
+        asm("" : "+x"(blank_), "+x"(minus_), "+x"(point_), "+x"(zero_), "+x"(nine_));
     }
 
-    [[gnu::target("avx2")]] static ColumnClasses classes(const char* text, std::size_t length) {
+    [[gnu::target("avx2")]] std::uint64_t blanks(const char* text) const {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
+        return bits(_mm256_cmpeq_epi8(low, blank_), 0) | bits(_mm256_cmpeq_epi8(high, blank_), 1);
+    }
+
+    [[gnu::target("avx2")]] ColumnClasses classes(const char* text, std::size_t length) const {
         ColumnClasses classes;
         for (std::size_t half = 0; half < 2; ++half) {
-            column_classes_detail::add_half(
-                classes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * half)), half);
+            add_half(classes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * half)), half);
         }
         column_classes_detail::keep_columns_below(classes, length);
         return classes;
     }
 
-    [[gnu::target("avx2")]] static ColumnClasses words(const std::uint64_t (&words)[8]) {
+    [[gnu::target("avx2")]] ColumnClasses words(const std::uint64_t (&words)[8]) const {
         ColumnClasses classes;
         for (std::size_t half = 0; half < 2; ++half) {
             const std::uint64_t* four = words + 4 * half;
-            __m256i characters = _mm256_set_epi64x(static_cast<long long>(four[3]), static_cast<long long>(four[2]),
-                                                   static_cast<long long>(four[1]), static_cast<long long>(four[0]));
-            column_classes_detail::add_half(classes, characters, half);
+            add_half(classes,
+                     _mm256_set_epi64x(static_cast<long long>(four[3]), static_cast<long long>(four[2]),
+                                       static_cast<long long>(four[1]), static_cast<long long>(four[0])),
+                     half);
         }
         return classes;
     }
+
+private:
+    // The columns that match, as columns 32 * half on.
+    [[gnu::target("avx2")]] static std::uint64_t bits(const __m256i& matches, std::size_t half) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))) << (32 * half);
+    }
+
+    // Adds the classes of 32 characters as columns 32 * half on.
+    [[gnu::target("avx2")]] void add_half(ColumnClasses& classes, const __m256i& characters, std::size_t half) const {
+        __m256i offset = _mm256_sub_epi8(characters, zero_);
+        classes.blank |= bits(_mm256_cmpeq_epi8(characters, blank_), half);
+        classes.minus |= bits(_mm256_cmpeq_epi8(characters, minus_), half);
+        classes.point |= bits(_mm256_cmpeq_epi8(characters, point_), half);
+        classes.digit |= bits(_mm256_cmpeq_epi8(_mm256_min_epu8(offset, nine_), offset), half);
+        classes.zero |= bits(_mm256_cmpeq_epi8(characters, zero_), half);
+    }
+
+    __m256i blank_;
+    __m256i minus_;
+    __m256i point_;
+    __m256i zero_;
+    __m256i nine_;
 };
 
 // Whether the machine runs code compiled for the instructions Avx2Columns and the code

@@ -72,7 +72,7 @@ void copy_fields(const char* record, const FreeTarget* targets, std::index_seque
 template <const FieldFormat& Layout>
 struct GroupWords {
     std::uint64_t words[Layout.size];
-    std::uint64_t too_long = 0;  // nonzero once a value is too long for its field
+    std::uint64_t too_long = 0;  // above 7 once a value is too long for its field
     std::uint64_t group_end = 0;  // the column after the group's last value
 };
 
@@ -107,16 +107,16 @@ template <const FieldFormat& Layout, std::size_t Index>
     // The blanks before the value in a word of eight columns (above 7 when it is longer).
     const std::uint64_t blanks = 7 - (last - first);
     if constexpr (kStep.op == LayoutOp::integer) {
-        group.too_long |= (blanks + kStep.width - 8) & ~std::uint64_t{7};
+        group.too_long |= blanks + kStep.width - 8;
         group.words[Index] = written::right_justified(text + first, blanks);
     } else if (text[last] != '.') [[likely]] {
-        group.too_long |= blanks & ~std::uint64_t{7};
+        group.too_long |= blanks;
         group.words[Index] = written::right_justified(text + first, blanks);
     } else {
         // A real ending in its point, such as "9999.", is written with "000" after the point.
         constexpr std::uint64_t kFraction = 0xFFFFFF0000000000;
         constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
-        group.too_long |= (blanks - 3) & ~std::uint64_t{7};
+        group.too_long |= blanks - 3;
         group.words[Index] = (written::right_justified(text + first, blanks - 3) & ~kFraction) | kZeroFraction;
     }
     if constexpr (Index + 1 == Layout.size) group.group_end = last + 1;
@@ -146,8 +146,8 @@ template <const FieldFormat& Layout, std::size_t... Index>
 // `targets` on: true, with the length of its text and of the blanks after it that the
 // window shows, when they are all spelled as their fields write them and parted by blanks.
 template <const FieldFormat& Layout, typename Columns>
-[[gnu::always_inline]] inline bool take_written_group(const char* text, const char* end, const FreeTarget* targets,
-                                                      unsigned& length) {
+[[gnu::always_inline]] inline bool take_written_group(const Columns& columns, const char* text, const char* end,
+                                                      const FreeTarget* targets, unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static_assert(Layout.size == 8, "a group of eight values fills the eight words");
     static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
@@ -155,7 +155,7 @@ template <const FieldFormat& Layout, typename Columns>
     std::size_t left = static_cast<std::size_t>(end - text);
     // Blanks part the values, and so does the end of the record; the last column of a full
     // window only tells where the value before it ends.
-    std::uint64_t separators = Columns::blanks(text) | ~columns_below(left);
+    std::uint64_t separators = columns.blanks(text) | ~columns_below(left);
     std::uint64_t values = ~separators & columns_below(kWindow - 1);
     std::uint64_t starts = values & ~(values << 1);
     std::uint64_t ends = values & ~(values >> 1);
@@ -163,8 +163,8 @@ template <const FieldFormat& Layout, typename Columns>
     if (!take_words<Layout>(text, starts, ends, group, fields)) return false;
     // Every value fits its field, and the last one ends before a separator, not where the
     // window cuts it.
-    if (group.too_long != 0 || ((separators >> group.group_end) & 1) == 0) return false;
-    if (!written::is_spelled_as_written(Columns::words(group.words), kColumns)) return false;
+    if (group.too_long > 7 || ((separators >> group.group_end) & 1) == 0) return false;
+    if (!written::is_spelled_as_written(columns.words(group.words), kColumns)) return false;
     store_words<Layout>(group, targets, fields);
     length = static_cast<unsigned>(starts != 0 ? std::countr_zero(starts) : group.group_end);
     return true;
@@ -183,7 +183,7 @@ std::size_t take_written_record(std::string_view record, std::span<const FreeTar
     static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
     auto fields = std::make_index_sequence<kFields>{};
     if (record.size() != kLength || targets.size() < kFields) return 0;
-    if (!written::is_spelled_as_written(Columns::classes(record.data(), kLength), kColumns)) return 0;
+    if (!written::is_spelled_as_written(Columns().classes(record.data(), kLength), kColumns)) return 0;
     copy_fields<Layout>(record.data(), targets.data(), fields);
     return kFields;
 }
@@ -198,10 +198,11 @@ template <const FieldFormat& Layout, typename Columns>
 std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
     if (!written::kFirstCharacterLowest) return 0;
+    const Columns columns;
     std::size_t taken = 0;
     unsigned length = 0;
     while (text != end && targets.size() - taken >= kFields && targets[taken].starts_group &&
-           take_written_group<Layout, Columns>(text, end, targets.data() + taken, length)) {
+           take_written_group<Layout>(columns, text, end, targets.data() + taken, length)) {
         taken += kFields;
         text += length;
         while (*text == ' ') ++text;  // the record's end character is no blank
