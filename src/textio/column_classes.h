@@ -80,6 +80,13 @@ inline void keep_columns_below(ColumnClasses& classes, std::size_t length) {
 // With the instructions every machine of its kind has. Always inlined, so that the masks
 // stay in registers for the checks that use them.
 struct BaselineColumns {
+    // Whether `bits` has at least `count` of its bits set: the lowest ones cleared one by one,
+    // for want of a bit count.
+    [[gnu::always_inline]] static bool at_least(std::uint64_t bits, int count) {
+        for (int i = 1; i < count; ++i) bits &= bits - 1;
+        return bits != 0;
+    }
+
     // The blanks among the 64 columns from `text` on, all of which must be readable.
     [[gnu::always_inline]] std::uint64_t blanks(const char* text) const {
         std::uint64_t blanks = 0;
@@ -152,6 +159,10 @@ public:
         asm("" : "+x"(blank_), "+x"(minus_), "+x"(point_), "+x"(zero_), "+x"(nine_));
     }
 
+    [[gnu::target("avx2,popcnt")]] static bool at_least(std::uint64_t bits, int count) {
+        return __builtin_popcountll(bits) >= count;
+    }
+
     [[gnu::target("avx2")]] std::uint64_t blanks(const char* text) const {
         __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
         __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
@@ -203,9 +214,10 @@ private:
 };
 
 // Whether the machine runs code compiled for the instructions Avx2Columns and the code
-// around it use: 32-column vectors and the bit-manipulation instructions.
+// around it use: 32-column vectors, the bit-manipulation instructions and a bit count.
 inline bool machine_has_avx2() {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
 }
 
 #endif

@@ -93,13 +93,11 @@ constexpr written::WrittenColumns word_columns() {
 }
 
 // Takes the next value of a group, the one that starts at the lowest column of `starts`
-// and ends at the lowest of `ends`, off both, into word `Index`; false when none is left.
+// and ends at the lowest of `ends`, off both, into word `Index`. Both hold a value.
 template <const FieldFormat& Layout, std::size_t Index>
-[[gnu::always_inline]] inline bool take_word(const char* text, std::uint64_t& starts, std::uint64_t& ends,
+[[gnu::always_inline]] inline void take_word(const char* text, std::uint64_t& starts, std::uint64_t& ends,
                                              GroupWords<Layout>& group) {
     constexpr LayoutStep kStep = Layout.steps[Index];
-    if (ends == 0) return false;
-    // A value starts for every one that ends, so neither mask is zero here.
     const std::uint64_t first = static_cast<std::uint64_t>(__builtin_ctzll(starts));
     const std::uint64_t last = static_cast<std::uint64_t>(__builtin_ctzll(ends));
     starts &= starts - 1;
@@ -120,13 +118,12 @@ template <const FieldFormat& Layout, std::size_t Index>
         group.words[Index] = (written::right_justified(text + first, blanks - 3) & ~kFraction) | kZeroFraction;
     }
     if constexpr (Index + 1 == Layout.size) group.group_end = last + 1;
-    return true;
 }
 
 template <const FieldFormat& Layout, std::size_t... Index>
-[[gnu::always_inline]] inline bool take_words(const char* text, std::uint64_t& starts, std::uint64_t& ends,
+[[gnu::always_inline]] inline void take_words(const char* text, std::uint64_t& starts, std::uint64_t& ends,
                                               GroupWords<Layout>& group, std::index_sequence<Index...>) {
-    return (take_word<Layout, Index>(text, starts, ends, group) && ...);
+    (take_word<Layout, Index>(text, starts, ends, group), ...);
 }
 
 template <const FieldFormat& Layout, std::size_t Index>
@@ -159,8 +156,11 @@ template <const FieldFormat& Layout, typename Columns>
     std::uint64_t values = ~separators & columns_below(kWindow - 1);
     std::uint64_t starts = values & ~(values << 1);
     std::uint64_t ends = values & ~(values >> 1);
+    // A value for each field, or the group is not whole in the window. A value starts for
+    // every one that ends, so neither mask runs out below.
+    if (!Columns::at_least(ends, static_cast<int>(Layout.size))) return false;
     GroupWords<Layout> group;
-    if (!take_words<Layout>(text, starts, ends, group, fields)) return false;
+    take_words<Layout>(text, starts, ends, group, fields);
     // Every value fits its field, and the last one ends before a separator, not where the
     // window cuts it.
     if (group.too_long > 7 || ((separators >> group.group_end) & 1) == 0) return false;
@@ -213,13 +213,13 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
 #if defined(KORVALEN_AVX2_COLUMNS)
 // The same, compiled for machines with 32-column vectors, everything inlined into them.
 template <const FieldFormat& Layout>
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] std::size_t take_written_record_avx2(
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_written_record_avx2(
     std::string_view record, std::span<const FreeTarget> targets) {
     return take_written_record<Layout, Avx2Columns>(record, targets);
 }
 
 template <const FieldFormat& Layout>
-[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] std::size_t take_written_values_avx2(
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_written_values_avx2(
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
     return take_written_values<Layout, Avx2Columns>(text, end, targets);
 }
