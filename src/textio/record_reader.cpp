@@ -100,7 +100,10 @@ void RecordReader::take_into_use() {
     }
     handle_ = opened.handle;
     capacity_ = kBlockSize;
-    buffer_ = std::make_unique<char[]>(capacity_ + kSlack);
+    // Left unset, so that no page is touched before the file's bytes go to it; the slack
+    // past the held bytes is cleared after every read.
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + kSlack);
+    std::memset(buffer_.get(), 0, kSlack);
 }
 
 bool RecordReader::read_more() {
@@ -113,7 +116,7 @@ bool RecordReader::read_more() {
     }
     if (end_ == capacity_) {
         std::size_t grown = capacity_ * 2;
-        auto bigger = std::make_unique<char[]>(grown + kSlack);
+        auto bigger = std::make_unique_for_overwrite<char[]>(grown + kSlack);
         std::memcpy(bigger.get(), buffer_.get(), end_);
         buffer_ = std::move(bigger);
         capacity_ = grown;
@@ -125,11 +128,12 @@ bool RecordReader::read_more() {
                          "cannot read " + label_ + " after record " +
                              std::to_string(record_number_) + ": " + error);
     }
+    end_ += static_cast<std::size_t>(got);
+    std::memset(buffer_.get() + end_, 0, kSlack);
     if (got == 0) {
         at_end_of_file_ = true;
         return false;
     }
-    end_ += static_cast<std::size_t>(got);
     return true;
 }
 

@@ -25,7 +25,7 @@ RecordWriter::~RecordWriter() {
 
 void RecordWriter::take_into_use() {
     in_use_ = true;
-    buffer_ = std::make_unique<char[]>(in_memory_ ? kMemoryBufferSize : kBufferSize);
+    buffer_ = std::make_unique_for_overwrite<char[]>(in_memory_ ? kMemoryBufferSize : kBufferSize);
     capacity_ = in_memory_ ? kMemoryBufferSize : kBufferSize;
     if (in_memory_) return;
     platform::OpenedFile opened = platform::open_for_replacing(path_);
@@ -71,7 +71,7 @@ void RecordWriter::make_room(std::size_t size) {
     mark_follower();
     if (capacity_ < size) {
         // A single piece larger than the whole buffer: the buffer grows to hold it.
-        buffer_ = std::make_unique<char[]>(size);
+        buffer_ = std::make_unique_for_overwrite<char[]>(size);
         capacity_ = size;
     }
 }
