@@ -404,6 +404,14 @@ std::vector<BlockCase> hand_picked_cases() {
         cases.push_back({"a group across the window after a group",
                          kStampRecord + " " + joined(kRow2) + " " + group_spanning(span), 2});
     }
+    // Characters that differ from a digit, a minus, a point or a blank only in a high bit
+    // or in a bit below, inside a real and inside an integer of a group.
+    for (char c : {'\xB0', '\xB9', '\xAD', '\xAE', '\xA0', '\x10', '\x1D', '\x0E', '\0', '\xFF'}) {
+        cases.push_back({"an odd character inside a real",
+                         lines({kStampRecord, joined(with_value(kRow1, 0, std::string("2") + c + "500"))}), 1});
+        cases.push_back({"an odd character inside an integer",
+                         lines({kStampRecord, joined(with_value(kRow1, 2, std::string("3") + c))}), 1});
+    }
     // A block of the most stations, as the program writes it and on one line.
     std::vector<std::string> records = {kStampRecord};
     std::string one_line = kStampRecord;

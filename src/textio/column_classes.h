@@ -1,9 +1,10 @@
 #pragma once
 // The characters of up to 64 columns of a text sorted into classes at once, one bit per
 // column (bit i for column i), so that a spelling can be checked with a few operations on
-// the bits instead of a branch per character. Two sets of the same operations: one with the
-// instructions every machine of its kind has, one with the 32-column vector instructions of
-// newer x86-64 machines, for code compiled for those (see KORVALEN_AVX2_COLUMNS).
+// the bits instead of a branch per character, with the instructions every machine of its
+// kind has. Where the compiler can make code for the 32-column vectors of newer x86-64
+// machines, KORVALEN_AVX2_COLUMNS is set, and the group reads of vector_group.h use them
+// on the machines that have them.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,6 @@
 // a 32-column vector it had to keep there could land on a misaligned address.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
 #define KORVALEN_AVX2_COLUMNS 1
-#include <immintrin.h>
 #endif
 
 namespace korvalen {
@@ -142,79 +142,8 @@ struct BaselineColumns {
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
-// The same as BaselineColumns, 32 columns at a time. Not always inlined: these are inlined
-// only into code compiled for the same instructions, which is flattened into one function
-// (gnu::flatten) that the caller picks when machine_has_avx2() says so. The characters
-// compared with are made once, when the object is, and stay in registers.
-class Avx2Columns {
-public:
-    [[gnu::target("avx2")]] Avx2Columns()
-        : blank_(_mm256_set1_epi8(' ')),
-          minus_(_mm256_set1_epi8('-')),
-          point_(_mm256_set1_epi8('.')),
-          zero_(_mm256_set1_epi8('0')),
-          nine_(_mm256_set1_epi8(9)) {
-        // Made opaque, so that the compiler keeps them in registers instead of making them
-        // again at every use.
-        asm("" : "+x"(blank_), "+x"(minus_), "+x"(point_), "+x"(zero_), "+x"(nine_));
-    }
-
-    [[gnu::target("avx2,popcnt")]] static bool at_least(std::uint64_t bits, int count) {
-        return __builtin_popcountll(bits) >= count;
-    }
-
-    [[gnu::target("avx2")]] std::uint64_t blanks(const char* text) const {
-        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
-        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
-        return bits(_mm256_cmpeq_epi8(low, blank_), 0) | bits(_mm256_cmpeq_epi8(high, blank_), 1);
-    }
-
-    [[gnu::target("avx2")]] ColumnClasses classes(const char* text, std::size_t length) const {
-        ColumnClasses classes;
-        for (std::size_t half = 0; half < 2; ++half) {
-            add_half(classes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * half)), half);
-        }
-        column_classes_detail::keep_columns_below(classes, length);
-        return classes;
-    }
-
-    [[gnu::target("avx2")]] ColumnClasses words(const std::uint64_t (&words)[8]) const {
-        ColumnClasses classes;
-        for (std::size_t half = 0; half < 2; ++half) {
-            const std::uint64_t* four = words + 4 * half;
-            add_half(classes,
-                     _mm256_set_epi64x(static_cast<long long>(four[3]), static_cast<long long>(four[2]),
-                                       static_cast<long long>(four[1]), static_cast<long long>(four[0])),
-                     half);
-        }
-        return classes;
-    }
-
-private:
-    // The columns that match, as columns 32 * half on.
-    [[gnu::target("avx2")]] static std::uint64_t bits(const __m256i& matches, std::size_t half) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))) << (32 * half);
-    }
-
-    // Adds the classes of 32 characters as columns 32 * half on.
-    [[gnu::target("avx2")]] void add_half(ColumnClasses& classes, const __m256i& characters, std::size_t half) const {
-        __m256i offset = _mm256_sub_epi8(characters, zero_);
-        classes.blank |= bits(_mm256_cmpeq_epi8(characters, blank_), half);
-        classes.minus |= bits(_mm256_cmpeq_epi8(characters, minus_), half);
-        classes.point |= bits(_mm256_cmpeq_epi8(characters, point_), half);
-        classes.digit |= bits(_mm256_cmpeq_epi8(_mm256_min_epu8(offset, nine_), offset), half);
-        classes.zero |= bits(_mm256_cmpeq_epi8(characters, zero_), half);
-    }
-
-    __m256i blank_;
-    __m256i minus_;
-    __m256i point_;
-    __m256i zero_;
-    __m256i nine_;
-};
-
-// Whether the machine runs code compiled for the instructions Avx2Columns and the code
-// around it use: 32-column vectors, the bit-manipulation instructions and a bit count.
+// Whether the machine runs code compiled for the instructions the vector group reads use:
+// 32-column vectors, the bit-manipulation instructions and a bit count.
 inline bool machine_has_avx2() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
            __builtin_cpu_supports("popcnt");

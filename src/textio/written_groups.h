@@ -17,54 +17,13 @@
 #include "textio/layout_columns.h"
 #include "textio/free_format.h"
 #include "textio/record_reader.h"
+#include "textio/group_words.h"
+#include "textio/vector_group.h"
 #include "textio/written_fields.h"
 
 namespace korvalen {
 
 namespace written_groups_detail {
-
-// The columns looked at at once: a whole record, or where the values of a group are found.
-constexpr std::size_t kWindow = 64;
-static_assert(RecordReader::kReadablePastRecord + 1 >= kWindow,
-              "a window from anywhere in a record stays within what a record reader lets be read");
-
-template <const FieldFormat& Layout>
-constexpr written::WrittenColumns record_columns() {
-    written::WrittenColumns columns;
-    for (std::size_t i = 0; i < Layout.size; ++i) {
-        const LayoutStep& step = Layout.steps[i];
-        std::size_t at = offset_of(Layout, i);
-        columns.blank |= columns_below(at) & ~columns_below(at - step.skip_before);
-        if (step.op == LayoutOp::integer) {
-            written::add_integer_field(columns, at, step.width);
-        } else {
-            written::add_f8_3_field(columns, at);
-        }
-    }
-    return columns;
-}
-
-// The group's fields are what the takes below fill from their text.
-template <const FieldFormat& Layout>
-constexpr bool has_written_fields() {
-    for (std::size_t i = 0; i < Layout.size; ++i) {
-        const LayoutStep& step = Layout.steps[i];
-        bool integer = step.op == LayoutOp::integer && step.width <= 8;
-        bool f8_3 = step.op == LayoutOp::real && step.width == 8 && step.decimals == 3;
-        if (!integer && !f8_3) return false;
-    }
-    return true;
-}
-
-template <const FieldFormat& Layout, std::size_t Index>
-void copy_field(const char* record, const FreeTarget& target) {
-    std::memcpy(target.place, record + offset_of(Layout, Index), Layout.steps[Index].width);
-}
-
-template <const FieldFormat& Layout, std::size_t... Index>
-void copy_fields(const char* record, const FreeTarget* targets, std::index_sequence<Index...>) {
-    (copy_field<Layout, Index>(record, targets[Index]), ...);
-}
 
 // A group's values while they are checked: each right-justified in a word of eight columns,
 // its field's columns at the word's end (blanks before those of an `Iw` field narrower than
@@ -75,22 +34,6 @@ struct GroupWords {
     std::uint64_t too_long = 0;  // above 7 once a value is too long for its field
     std::uint64_t group_end = 0;  // the column after the group's last value
 };
-
-template <const FieldFormat& Layout>
-constexpr written::WrittenColumns word_columns() {
-    written::WrittenColumns columns;
-    for (std::size_t i = 0; i < Layout.size; ++i) {
-        const LayoutStep& step = Layout.steps[i];
-        std::size_t at = 8 * i;
-        if (step.op == LayoutOp::integer) {
-            columns.blank |= columns_below(at + 8 - step.width) & ~columns_below(at);
-            written::add_integer_field(columns, at + 8 - step.width, step.width);
-        } else {
-            written::add_f8_3_field(columns, at);
-        }
-    }
-    return columns;
-}
 
 // Takes the next value of a group, the one that starts at the lowest column of `starts`
 // and ends at the lowest of `ends`, off both, into word `Index`. Both hold a value.
@@ -126,29 +69,17 @@ template <const FieldFormat& Layout, std::size_t... Index>
     (take_word<Layout, Index>(text, starts, ends, group), ...);
 }
 
-template <const FieldFormat& Layout, std::size_t Index>
-[[gnu::always_inline]] inline void store_word(const GroupWords<Layout>& group, const FreeTarget& target) {
-    constexpr std::size_t kWidth = Layout.steps[Index].width;
-    const std::uint64_t field = group.words[Index] >> (8 * (8 - kWidth));
-    std::memcpy(target.place, &field, kWidth);
-}
-
-template <const FieldFormat& Layout, std::size_t... Index>
-[[gnu::always_inline]] inline void store_words(const GroupWords<Layout>& group, const FreeTarget* targets,
-                                               std::index_sequence<Index...>) {
-    (store_word<Layout, Index>(group, targets[Index]), ...);
-}
-
 // One group of values from `text` (not a blank) on, for the group of targets from
 // `targets` on: true, with the length of its text and of the blanks after it that the
 // window shows, when they are all spelled as their fields write them and parted by blanks.
-template <const FieldFormat& Layout, typename Columns>
-[[gnu::always_inline]] inline bool take_written_group(const Columns& columns, const char* text, const char* end,
-                                                      const FreeTarget* targets, unsigned& length) {
+template <const FieldFormat& Layout>
+[[gnu::always_inline]] inline bool take_written_group(const char* text, const char* end, const FreeTarget* targets,
+                                                      unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static_assert(Layout.size == 8, "a group of eight values fills the eight words");
     static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
     auto fields = std::make_index_sequence<Layout.size>{};
+    const BaselineColumns columns;
     std::size_t left = static_cast<std::size_t>(end - text);
     // Blanks part the values, and so does the end of the record; the last column of a full
     // window only tells where the value before it ends.
@@ -158,14 +89,14 @@ template <const FieldFormat& Layout, typename Columns>
     std::uint64_t ends = values & ~(values >> 1);
     // A value for each field, or the group is not whole in the window. A value starts for
     // every one that ends, so neither mask runs out below.
-    if (!Columns::at_least(ends, static_cast<int>(Layout.size))) return false;
+    if (!BaselineColumns::at_least(ends, static_cast<int>(Layout.size))) return false;
     GroupWords<Layout> group;
     take_words<Layout>(text, starts, ends, group, fields);
     // Every value fits its field, and the last one ends before a separator, not where the
     // window cuts it.
     if (group.too_long > 7 || ((separators >> group.group_end) & 1) == 0) return false;
     if (!written::is_spelled_as_written(columns.words(group.words), kColumns)) return false;
-    store_words<Layout>(group, targets, fields);
+    store_words<Layout>(group.words, targets, fields);
     length = static_cast<unsigned>(starts != 0 ? std::countr_zero(starts) : group.group_end);
     return true;
 }
@@ -174,7 +105,7 @@ template <const FieldFormat& Layout, typename Columns>
 // targets for the fields of `Layout`, when the record is exactly what `Layout` writes for
 // them: returns the number of targets filled, one per field, or 0 when the record must be
 // read otherwise.
-template <const FieldFormat& Layout, typename Columns>
+template <const FieldFormat& Layout>
 std::size_t take_written_record(std::string_view record, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kLength = record_length(Layout);
@@ -183,45 +114,65 @@ std::size_t take_written_record(std::string_view record, std::span<const FreeTar
     static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
     auto fields = std::make_index_sequence<kFields>{};
     if (record.size() != kLength || targets.size() < kFields) return 0;
-    if (!written::is_spelled_as_written(Columns().classes(record.data(), kLength), kColumns)) return 0;
+    if (!written::is_spelled_as_written(BaselineColumns().classes(record.data(), kLength), kColumns)) return 0;
     copy_fields<Layout>(record.data(), targets.data(), fields);
     return kFields;
 }
+
+// A take of one group, as take_written_group.
+using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
 
 // Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
 // read by a RecordReader), for `targets`, whose first starts a group of targets for the
 // fields of `Layout`, group by group for as long as the values are spelled as those fields
 // write them and parted by blanks alone: returns the number of targets filled (0 when the
 // first group must be read value by value), and moves `text` past their values and the
-// blanks after them.
-template <const FieldFormat& Layout, typename Columns>
+// blanks after them. `TakeGroup` takes each group as take_written_group does.
+template <const FieldFormat& Layout, GroupTake TakeGroup>
 std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
     if (!written::kFirstCharacterLowest) return 0;
-    const Columns columns;
-    std::size_t taken = 0;
+    // Kept in locals, which the stores to the targets cannot change.
+    const char* at = text;
+    const FreeTarget* group = targets.data();
+    // Groups start kFields targets apart, as long as a whole group is left.
+    const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
     unsigned length = 0;
-    while (text != end && targets.size() - taken >= kFields && targets[taken].starts_group &&
-           take_written_group<Layout>(columns, text, end, targets.data() + taken, length)) {
-        taken += kFields;
-        text += length;
-        while (*text == ' ') ++text;  // the record's end character is no blank
+    while (at != end && group != groups_end && group->starts_group &&
+           TakeGroup(at, end, group, length)) {
+        group += kFields;
+        at += length;
+        while (*at == ' ') ++at;  // the record's end character is no blank
     }
-    return taken;
+    text = at;
+    return static_cast<std::size_t>(group - targets.data());
+}
+
+template <const FieldFormat& Layout>
+std::size_t take_baseline_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    return take_written_values<Layout, take_written_group<Layout>>(text, end, targets);
 }
 
 #if defined(KORVALEN_AVX2_COLUMNS)
-// The same, compiled for machines with 32-column vectors, everything inlined into them.
+// The same takes on machines with 32-column vectors: each group in vectors, or as
+// take_written_group takes it when the vectors leave it, everything inlined into them.
 template <const FieldFormat& Layout>
-[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_written_record_avx2(
-    std::string_view record, std::span<const FreeTarget> targets) {
-    return take_written_record<Layout, Avx2Columns>(record, targets);
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline bool take_avx2_group(
+    const char* text, const char* end, const FreeTarget* targets, unsigned& length) {
+    return take_vector_group<Layout>(text, end, targets, length) ||
+           take_written_group<Layout>(text, end, targets, length);
 }
 
 template <const FieldFormat& Layout>
-[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_written_values_avx2(
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record(
+    std::string_view record, std::span<const FreeTarget> targets) {
+    return take_vector_record<Layout>(record, targets);
+}
+
+template <const FieldFormat& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_values(
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_written_values<Layout, Avx2Columns>(text, end, targets);
+    return take_written_values<Layout, take_avx2_group<Layout>>(text, end, targets);
 }
 #endif
 
@@ -232,7 +183,7 @@ template <const FieldFormat& Layout>
 template <const FieldFormat& Layout>
 constexpr WrittenGroups baseline_written_groups() {
     using namespace written_groups_detail;
-    return {take_written_record<Layout, BaselineColumns>, take_written_values<Layout, BaselineColumns>};
+    return {take_written_record<Layout>, take_baseline_values<Layout>};
 }
 
 // The same reads, with the newer vector instructions when the machine has them: the text
@@ -241,7 +192,7 @@ template <const FieldFormat& Layout>
 WrittenGroups written_groups() {
 #if defined(KORVALEN_AVX2_COLUMNS)
     using namespace written_groups_detail;
-    if (machine_has_avx2()) return {take_written_record_avx2<Layout>, take_written_values_avx2<Layout>};
+    if (machine_has_avx2()) return {take_avx2_record<Layout>, take_avx2_values<Layout>};
 #endif
     return baseline_written_groups<Layout>();
 }

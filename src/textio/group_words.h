@@ -1,0 +1,97 @@
+#pragma once
+// What the group reads of a record layout of `Iw` and `F8.3` fields know of its columns: a
+// whole record as the layout writes it, and the words a group of values is checked as, each
+// value right-justified in a word of eight columns, its field's columns at the word's end
+// (blanks before those of an `Iw` field narrower than eight).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "textio/column_classes.h"
+#include "textio/field_format.h"
+#include "textio/layout_columns.h"
+#include "textio/free_format.h"
+#include "textio/record_reader.h"
+#include "textio/written_fields.h"
+
+namespace korvalen::written_groups_detail {
+
+// The columns looked at at once: a whole record, or where the values of a group are found.
+constexpr std::size_t kWindow = 64;
+static_assert(RecordReader::kReadablePastRecord + 1 >= kWindow,
+              "a window from anywhere in a record stays within what a record reader lets be read");
+
+// The group's fields are what a group read fills from the words.
+template <const FieldFormat& Layout>
+constexpr bool has_written_fields() {
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        const LayoutStep& step = Layout.steps[i];
+        bool integer = step.op == LayoutOp::integer && step.width <= 8;
+        bool f8_3 = step.op == LayoutOp::real && step.width == 8 && step.decimals == 3;
+        if (!integer && !f8_3) return false;
+    }
+    return true;
+}
+
+// The columns of a whole record as `Layout` writes it.
+template <const FieldFormat& Layout>
+constexpr written::WrittenColumns record_columns() {
+    written::WrittenColumns columns;
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        const LayoutStep& step = Layout.steps[i];
+        std::size_t at = offset_of(Layout, i);
+        columns.blank |= columns_below(at) & ~columns_below(at - step.skip_before);
+        if (step.op == LayoutOp::integer) {
+            written::add_integer_field(columns, at, step.width);
+        } else {
+            written::add_f8_3_field(columns, at);
+        }
+    }
+    return columns;
+}
+
+// The columns of each field of a record as `Layout` writes it, at its target.
+template <const FieldFormat& Layout, std::size_t Index>
+void copy_field(const char* record, const FreeTarget& target) {
+    std::memcpy(target.place, record + offset_of(Layout, Index), Layout.steps[Index].width);
+}
+
+template <const FieldFormat& Layout, std::size_t... Index>
+void copy_fields(const char* record, const FreeTarget* targets, std::index_sequence<Index...>) {
+    (copy_field<Layout, Index>(record, targets[Index]), ...);
+}
+
+// The columns of the eight words of a group, as `Layout`'s fields write them.
+template <const FieldFormat& Layout>
+constexpr written::WrittenColumns word_columns() {
+    written::WrittenColumns columns;
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        const LayoutStep& step = Layout.steps[i];
+        std::size_t at = 8 * i;
+        if (step.op == LayoutOp::integer) {
+            columns.blank |= columns_below(at + 8 - step.width) & ~columns_below(at);
+            written::add_integer_field(columns, at + 8 - step.width, step.width);
+        } else {
+            written::add_f8_3_field(columns, at);
+        }
+    }
+    return columns;
+}
+
+// Word `Index` as the columns of its field, at its target.
+template <const FieldFormat& Layout, std::size_t Index>
+[[gnu::always_inline]] inline void store_word(const std::uint64_t* words, const FreeTarget& target) {
+    constexpr std::size_t kWidth = Layout.steps[Index].width;
+    const std::uint64_t field = words[Index] >> (8 * (8 - kWidth));
+    std::memcpy(target.place, &field, kWidth);
+}
+
+template <const FieldFormat& Layout, std::size_t... Index>
+[[gnu::always_inline]] inline void store_words(const std::uint64_t* words, const FreeTarget* targets,
+                                               std::index_sequence<Index...>) {
+    (store_word<Layout, Index>(words, targets[Index]), ...);
+}
+
+}  // namespace korvalen::written_groups_detail

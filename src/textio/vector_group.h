@@ -1,0 +1,204 @@
+#pragma once
+// Group reads on machines with 32-column vectors. A record or the eight values of a group
+// is checked against the columns its fields write with a table lookup that sorts 32
+// characters into classes at once; the eight values of a group are right-justified into
+// their eight words together, two vectors of four words. A group these reads do not take
+// (a value too long for its field, a real that ends in its point, ...) is left to the
+// group read that takes each value apart.
+
+#include "textio/column_classes.h"
+
+#if defined(KORVALEN_AVX2_COLUMNS)
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "textio/field_format.h"
+#include "textio/free_format.h"
+#include "textio/group_words.h"
+#include "textio/written_fields.h"
+
+namespace korvalen::written_groups_detail {
+
+// Each character's class as the bits of a byte, found from its low and its high four bits
+// (a class is in both halves' bits only for the characters of the class). The digits'
+// bit is the byte's highest and the minus's the next, so that a vector's byte masks give
+// them.
+enum CharacterClass : std::uint8_t { kDigit = 0x80, kMinus = 0x40, kZero = 0x20, kBlank = 0x10, kPoint = 0x08 };
+
+// The classes the characters of 64 columns may have where they are spelled as `Columns`
+// says the program writes them, column by column; the order of digits, minus and zeros
+// within a whole part is checked apart.
+template <const written::WrittenColumns& Columns>
+struct AllowedClasses {
+    alignas(32) std::uint8_t allowed[64];
+
+    constexpr AllowedClasses() : allowed{} {
+        for (std::size_t i = 0; i < 64; ++i) {
+            auto in = [&](std::uint64_t columns) { return ((columns >> i) & 1) != 0; };
+            if (in(Columns.blank)) allowed[i] = kBlank;
+            if (in(Columns.point)) allowed[i] = kPoint;
+            if (in(Columns.digit)) allowed[i] = kDigit;
+            if (in(Columns.lead)) allowed[i] = kBlank | kMinus | kDigit;
+        }
+    }
+};
+
+// The classes of the characters of each low and each high four bits, twice over, as the
+// vector lookup takes them: one table for each half of a vector.
+struct ClassTables {
+    alignas(32) std::uint8_t by_low[32];
+    alignas(32) std::uint8_t by_high[32];
+
+    constexpr ClassTables() : by_low{}, by_high{} {
+        for (std::size_t half = 0; half < 32; half += 16) {
+            by_low[half] = kBlank | kZero | kDigit;  // ' ' and '0'
+            for (std::size_t digit = 1; digit <= 9; ++digit) by_low[half + digit] = kDigit;
+            by_low[half + 0xD] = kMinus;
+            by_low[half + 0xE] = kPoint;
+            by_high[half + 0x2] = kBlank | kMinus | kPoint;
+            by_high[half + 0x3] = kZero | kDigit;
+        }
+    }
+};
+
+// The classes of 32 characters.
+[[gnu::target("avx2")]] inline __m256i classes_of(__m256i characters) {
+    static constexpr ClassTables kTables;
+    const __m256i low_bits = _mm256_set1_epi8(0x0F);
+    const __m256i low = characters & low_bits;
+    const __m256i high = _mm256_srli_epi16(characters, 4) & low_bits;
+    return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTables.by_low)), low) &
+           _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTables.by_high)), high);
+}
+
+// One bit for each of the 32 bytes, from its highest bit, as columns 32 * half on.
+[[gnu::target("avx2")]] inline std::uint64_t byte_bits(__m256i bytes, std::size_t half) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes))) << (32 * half);
+}
+
+// What the checks need of 64 columns: those whose class is not allowed there, and the
+// digits, minus signs and zeros.
+struct ColumnChecks {
+    std::uint64_t not_allowed = 0;
+    std::uint64_t digit = 0;
+    std::uint64_t minus = 0;
+    std::uint64_t zero = 0;
+};
+
+// Adds those of 32 columns, columns 32 * half on.
+template <const written::WrittenColumns& Columns>
+[[gnu::target("avx2")]] inline void add_checks(ColumnChecks& checks, __m256i characters, std::size_t half) {
+    static constexpr AllowedClasses<Columns> kClasses;
+    const __m256i classes = classes_of(characters);
+    const __m256i allowed = _mm256_load_si256(reinterpret_cast<const __m256i*>(kClasses.allowed + 32 * half));
+    checks.not_allowed |= byte_bits(_mm256_cmpeq_epi8(classes & allowed, _mm256_setzero_si256()), half);
+    checks.digit |= byte_bits(classes, half);
+    checks.minus |= byte_bits(_mm256_slli_epi16(classes, 1), half);
+    checks.zero |= byte_bits(_mm256_slli_epi16(classes, 2), half);
+}
+
+// Whether the first `length` of 64 columns, `low` and `high`, are spelled as `Columns` says
+// the program writes them: the rules of written::is_spelled_as_written.
+template <const written::WrittenColumns& Columns, std::size_t Length = 64>
+[[gnu::target("avx2")]] inline bool is_spelled_as_written(__m256i low, __m256i high) {
+    ColumnChecks checks;
+    add_checks<Columns>(checks, low, 0);
+    add_checks<Columns>(checks, high, 1);
+    std::uint64_t wrong = (checks.not_allowed & columns_below(Length)) |
+                          // within a whole part a digit or a minus comes only before a digit,
+                          ((checks.digit | checks.minus) & Columns.lead & ~(checks.digit >> 1)) |
+                          // and a zero without a digit before it in its field is a leading zero
+                          (checks.zero & Columns.lead & ~((checks.digit << 1) & ~Columns.field_start));
+    ColumnClasses classes;
+    classes.minus = checks.minus;
+    classes.zero = checks.zero;
+    return wrong == 0 && !written::has_negative_zero(classes, Columns.integer_end, Columns.real_end);
+}
+
+// Four words, word k the eight columns from `text + first[k]` on moved up by `shift[k]`
+// bits, blanks in the columns they leave; a shift of 64 or more leaves a word of blanks.
+[[gnu::target("avx2")]] inline __m256i justified_words(const char* text, const std::uint64_t* first,
+                                                     const std::uint64_t* shift) {
+    std::uint64_t columns[4];
+    for (std::size_t k = 0; k < 4; ++k) std::memcpy(&columns[k], text + first[k], 8);
+    const __m256i words = _mm256_set_epi64x(static_cast<long long>(columns[3]), static_cast<long long>(columns[2]),
+                                            static_cast<long long>(columns[1]), static_cast<long long>(columns[0]));
+    const __m256i shifts = _mm256_set_epi64x(static_cast<long long>(shift[3]), static_cast<long long>(shift[2]),
+                                             static_cast<long long>(shift[1]), static_cast<long long>(shift[0]));
+    const __m256i value_columns = _mm256_sllv_epi64(_mm256_set1_epi8(-1), shifts);
+    return _mm256_sllv_epi64(words, shifts) | _mm256_andnot_si256(value_columns, _mm256_set1_epi8(' '));
+}
+
+// take_written_group for a group of eight values, with the words made and checked in
+// vectors; false for a group it leaves to take_written_group.
+template <const FieldFormat& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline bool take_vector_group(const char* text, const char* end,
+                                                                      const FreeTarget* targets, unsigned& length) {
+    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+    static_assert(Layout.size == 8, "a group of eight values fills two vectors of four words");
+    static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
+    const std::size_t left = static_cast<std::size_t>(end - text);
+    const __m256i blank = _mm256_set1_epi8(' ');
+    const std::uint64_t blanks =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), blank))) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32)), blank))))
+            << 32;
+    // As in take_written_group: blanks and the record's end part the values.
+    const std::uint64_t separators = blanks | ~columns_below(left);
+    const std::uint64_t values = ~separators & columns_below(kWindow - 1);
+    std::uint64_t starts = values & ~(values << 1);
+    std::uint64_t ends = values & ~(values >> 1);
+    if (std::popcount(ends) < 8) return false;
+    std::uint64_t first[8];
+    std::uint64_t shift[8];  // 8 bits for each column a value is short of eight
+    std::uint64_t last = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        first[k] = static_cast<std::uint64_t>(std::countr_zero(starts));
+        last = static_cast<std::uint64_t>(std::countr_zero(ends));
+        starts &= starts - 1;
+        ends &= ends - 1;
+        shift[k] = 8 * (7 - (last - first[k]));
+    }
+    const std::uint64_t group_end = last + 1;
+    if (((separators >> group_end) & 1) == 0) return false;
+    alignas(32) std::uint64_t words[8];
+    const __m256i low = justified_words(text, first, shift);
+    const __m256i high = justified_words(text, first + 4, shift + 4);
+    if (!is_spelled_as_written<kColumns>(low, high)) return false;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words + 4), high);
+    store_words<Layout>(words, targets, std::make_index_sequence<8>{});
+    length = static_cast<unsigned>(starts != 0 ? std::countr_zero(starts) : group_end);
+    return true;
+}
+
+// take_written_record, with the record checked in vectors.
+template <const FieldFormat& Layout>
+[[gnu::target("avx2")]] inline std::size_t take_vector_record(std::string_view record,
+                                                              std::span<const FreeTarget> targets) {
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLength = record_length(Layout);
+    static_assert(kLength <= kWindow, "a record the window covers");
+    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+    static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
+    if (record.size() != kLength || targets.size() < kFields) return 0;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record.data()));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record.data() + 32));
+    if (!is_spelled_as_written<kColumns, kLength>(low, high)) return 0;
+    copy_fields<Layout>(record.data(), targets.data(), std::make_index_sequence<kFields>{});
+    return kFields;
+}
+
+}  // namespace korvalen::written_groups_detail
+
+#endif
