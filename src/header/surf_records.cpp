@@ -86,7 +86,9 @@ DataBlockReader::DataBlockReader(StationTables& tables) : reader_(written_groups
         for (std::size_t field = 0; field < kValuesPerStation; ++field) {
             targets_.emplace_back(kStationRecord.steps[field], tables.value(field, s));
         }
-        targets_[targets_.size() - kValuesPerStation].starts_group = true;
+        FreeTarget& first = targets_[targets_.size() - kValuesPerStation];
+        first.starts_group = true;
+        first.group_is_record = true;  // the tables hold each station's values as its record
     }
 }
 

@@ -24,6 +24,10 @@ struct FreeTarget {
     std::uint8_t decimals = 0;  // of a real held as columns
     // The first target of a group that the reader's group reads take whole (WrittenGroups).
     bool starts_group = false;
+    // Set with starts_group where the group's targets are the fields of one record, held as
+    // the columns its layout writes, from the first field's on: a group read may then copy
+    // the text of a record spelled as written whole, blanks between the fields included.
+    bool group_is_record = false;
 
     FreeTarget() = default;
 

@@ -52,7 +52,8 @@ constexpr written::WrittenColumns record_columns() {
     return columns;
 }
 
-// The columns of each field of a record as `Layout` writes it, at its target.
+// The columns of each field of `record`, spelled as `Layout` writes it, at its target; the
+// whole record in one copy where the targets are the fields of one record.
 template <const FieldFormat& Layout, std::size_t Index>
 void copy_field(const char* record, const FreeTarget& target) {
     std::memcpy(target.place, record + offset_of(Layout, Index), Layout.steps[Index].width);
@@ -60,6 +61,10 @@ void copy_field(const char* record, const FreeTarget& target) {
 
 template <const FieldFormat& Layout, std::size_t... Index>
 void copy_fields(const char* record, const FreeTarget* targets, std::index_sequence<Index...>) {
+    if (targets[0].group_is_record) {
+        std::memcpy(static_cast<char*>(targets[0].place) - offset_of(Layout, 0), record, record_length(Layout));
+        return;
+    }
     (copy_field<Layout, Index>(record, targets[Index]), ...);
 }
 

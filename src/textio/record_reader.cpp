@@ -19,28 +19,38 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 // at a time may read past a record.
 constexpr std::size_t kSlack = 1 + RecordReader::kReadablePastRecord;
 
-// The first carriage return or line feed from `from` on, or `to` when there is none before
-// it. Looks at the first 64 characters at once, reading up to 64 past `to` in the slack; a
-// longer line goes to the library's scans.
-const char* find_record_end(const char* from, const char* to) {
+// The carriage returns and line feeds among the 64 characters from `text` on, one bit per
+// character (0 when there is none or the machine has no 16-column vectors).
+std::uint64_t line_end_columns(const char* text) {
 #if defined(__SSE2__)
     const __m128i carriage_return = _mm_set1_epi8('\r');
     const __m128i line_feed = _mm_set1_epi8('\n');
     std::uint64_t ends = 0;
     for (int chunk = 0; chunk < 4; ++chunk) {
-        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * chunk));
+        __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
         unsigned matches = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(characters, carriage_return), _mm_cmpeq_epi8(characters, line_feed))));
         ends |= std::uint64_t{matches} << (16 * chunk);
     }
-    if (ends != 0) {
+    return ends;
+#else
+    (void)text;
+    return 0;
+#endif
+}
+
+// The first carriage return or line feed from `from` on, or `to` when there is none before
+// it. Looks at the first 64 characters at once, reading up to 64 past `to` in the slack; a
+// longer line goes to the library's scans.
+const char* find_record_end(const char* from, const char* to) {
+    const char* at = from;
+#if defined(__SSE2__)
+    if (std::uint64_t ends = line_end_columns(from); ends != 0) {
         const char* found = from + std::countr_zero(ends);
         return found < to ? found : to;
     }
     if (to - from <= 64) return to;
-    const char* at = from + 64;
-#else
-    const char* at = from;
+    at = from + 64;
 #endif
     const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(to - at)));
     if (line_end == nullptr) line_end = to;
@@ -138,8 +148,26 @@ bool RecordReader::read_more() {
 }
 
 bool RecordReader::next_record(std::string_view& record) {
+    // Most lines are short and held whole: those of up to 63 characters before their line
+    // feed, or their carriage return and line feed, are taken from one look at the first 64.
+    if (in_use_) {
+        const char* start = buffer_.get() + begin_;
+        const std::size_t held = end_ - begin_;
+        const std::uint64_t ends = line_end_columns(start);
+        const std::size_t length = static_cast<std::size_t>(std::countr_zero(ends));
+        const std::size_t line_feed = start[length] == '\r' ? length + 1 : length;
+        if (ends != 0 && line_feed < held && start[line_feed] == '\n') {
+            begin_ += line_feed + 1;
+            record = std::string_view(start, length);
+            ++record_number_;
+            return true;
+        }
+    }
+    return next_record_otherwise(record);
+}
+
+bool RecordReader::next_record_otherwise(std::string_view& record) {
     if (!in_use_) take_into_use();
-    // Most lines are held whole: the record ends at the first carriage return or line feed.
     const char* start = buffer_.get() + begin_;
     const char* held_end = buffer_.get() + end_;
     const char* record_end = find_record_end(start, held_end);

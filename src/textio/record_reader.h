@@ -39,6 +39,7 @@ private:
     RecordReader() = default;
     void take_into_use();
     bool read_more();  // false at end of file
+    bool next_record_otherwise(std::string_view& record);    // a line too long for one look
     bool next_record_beyond_held(std::string_view& record);  // a record that needs more reads
 
     std::string path_;
