@@ -245,6 +245,11 @@ private:
                 }
             }
         }
+        // A group read may store a station's record whole: the columns between its values
+        // and its end stay as they are.
+        if (plain.tables->first_records(checked_stations_) != other.tables->first_records(checked_stations_)) {
+            return prefix + "the columns between the values differ";
+        }
         return "";
     }
 

@@ -93,9 +93,26 @@ template <const FieldFormat& Layout, std::size_t Index>
     std::memcpy(target.place, &field, kWidth);
 }
 
+// Word `Index` whole, its field's columns where they are in `record` and the word's blanks
+// in the columns before them.
+template <const FieldFormat& Layout, std::size_t Index>
+[[gnu::always_inline]] inline void store_word_in_record(const std::uint64_t* words, char* record) {
+    constexpr std::size_t kEnd = offset_of(Layout, Index) + Layout.steps[Index].width;
+    static_assert(kEnd >= 8, "a word ends at its field's end within the record");
+    std::memcpy(record + kEnd - 8, &words[Index], 8);
+}
+
+// The words at their targets; where those are the fields of one record, each word is
+// stored whole from the last to the first, so that the columns a word's blanks cover before
+// its field are the blanks between fields or those of an earlier field, stored after it.
 template <const FieldFormat& Layout, std::size_t... Index>
 [[gnu::always_inline]] inline void store_words(const std::uint64_t* words, const FreeTarget* targets,
                                                std::index_sequence<Index...>) {
+    if (targets[0].group_is_record) {
+        char* record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
+        (store_word_in_record<Layout, sizeof...(Index) - 1 - Index>(words, record), ...);
+        return;
+    }
     (store_word<Layout, Index>(words, targets[Index]), ...);
 }
 
