@@ -66,8 +66,8 @@ RecordReader RecordReader::over_bytes(std::string_view bytes, std::string label)
     RecordReader reader;
     reader.label_ = std::move(label);
     reader.capacity_ = bytes.size();
-    reader.buffer_ = std::make_unique<char[]>(bytes.size() + kSlack);
-    std::memcpy(reader.buffer_.get(), bytes.data(), bytes.size());
+    reader.buffer_ = std::make_unique<char[]>(kReadableBeforeRecord + bytes.size() + kSlack);
+    std::memcpy(reader.held(), bytes.data(), bytes.size());
     reader.end_ = bytes.size();
     reader.in_use_ = true;
     reader.at_end_of_file_ = true;
@@ -112,34 +112,34 @@ void RecordReader::take_into_use() {
     capacity_ = kBlockSize;
     // Left unset, so that no page is touched before the file's bytes go to it; the slack
     // past the held bytes is cleared after every read.
-    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_ + kSlack);
-    std::memset(buffer_.get(), 0, kSlack);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kReadableBeforeRecord + capacity_ + kSlack);
+    std::memset(buffer_.get(), 0, kReadableBeforeRecord + kSlack);
 }
 
 bool RecordReader::read_more() {
     if (at_end_of_file_) return false;
     // Keep the unfinished record at the front; grow only for a record longer than the buffer.
     if (begin_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        std::memmove(held(), held() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     if (end_ == capacity_) {
         std::size_t grown = capacity_ * 2;
-        auto bigger = std::make_unique_for_overwrite<char[]>(grown + kSlack);
-        std::memcpy(bigger.get(), buffer_.get(), end_);
+        auto bigger = std::make_unique_for_overwrite<char[]>(kReadableBeforeRecord + grown + kSlack);
+        std::memcpy(bigger.get(), buffer_.get(), kReadableBeforeRecord + end_);
         buffer_ = std::move(bigger);
         capacity_ = grown;
     }
     std::string error;
-    std::ptrdiff_t got = platform::read_some(handle_, buffer_.get() + end_, capacity_ - end_, error);
+    std::ptrdiff_t got = platform::read_some(handle_, held() + end_, capacity_ - end_, error);
     if (got < 0) {
         throw RunFailure(FailureKind::file_system_error,
                          "cannot read " + label_ + " after record " +
                              std::to_string(record_number_) + ": " + error);
     }
     end_ += static_cast<std::size_t>(got);
-    std::memset(buffer_.get() + end_, 0, kSlack);
+    std::memset(held() + end_, 0, kSlack);
     if (got == 0) {
         at_end_of_file_ = true;
         return false;
@@ -151,7 +151,7 @@ bool RecordReader::next_record(std::string_view& record) {
     // Most lines are short and held whole: those of up to 63 characters before their line
     // feed, or their carriage return and line feed, are taken from one look at the first 64.
     if (in_use_) {
-        const char* start = buffer_.get() + begin_;
+        const char* start = held() + begin_;
         const std::size_t held = end_ - begin_;
         const std::uint64_t ends = line_end_columns(start);
         const std::size_t length = static_cast<std::size_t>(std::countr_zero(ends));
@@ -168,8 +168,8 @@ bool RecordReader::next_record(std::string_view& record) {
 
 bool RecordReader::next_record_otherwise(std::string_view& record) {
     if (!in_use_) take_into_use();
-    const char* start = buffer_.get() + begin_;
-    const char* held_end = buffer_.get() + end_;
+    const char* start = held() + begin_;
+    const char* held_end = held() + end_;
     const char* record_end = find_record_end(start, held_end);
     // After a carriage return the line goes on to its line feed, most often the next character.
     const char* line_feed = record_end;
@@ -180,7 +180,7 @@ bool RecordReader::next_record_otherwise(std::string_view& record) {
                               std::memchr(record_end, '\n', static_cast<std::size_t>(held_end - record_end)));
     }
     if (line_feed != held_end && line_feed != nullptr) {
-        begin_ = static_cast<std::size_t>(line_feed + 1 - buffer_.get());
+        begin_ = static_cast<std::size_t>(line_feed + 1 - held());
         record = std::string_view(start, static_cast<std::size_t>(record_end - start));
         ++record_number_;
         return true;
@@ -193,13 +193,13 @@ bool RecordReader::next_record_beyond_held(std::string_view& record) {
     const char* line_feed = nullptr;
     for (;;) {
         line_feed = static_cast<const char*>(
-            std::memchr(buffer_.get() + scanned, '\n', end_ - scanned));
+            std::memchr(held() + scanned, '\n', end_ - scanned));
         if (line_feed != nullptr) break;
         scanned = end_ - begin_;  // offsets move when read_more compacts the buffer
         if (!read_more()) break;
         scanned += begin_;
     }
-    const char* start = buffer_.get() + begin_;
+    const char* start = held() + begin_;
     std::size_t line_length;
     if (line_feed != nullptr) {
         line_length = static_cast<std::size_t>(line_feed - start);
@@ -208,7 +208,7 @@ bool RecordReader::next_record_beyond_held(std::string_view& record) {
         if (begin_ == end_) return false;
         line_length = end_ - begin_;
         begin_ = end_;
-        buffer_[end_] = '\n';
+        held()[end_] = '\n';
     }
     // A carriage return ends the record; the rest of the line belongs to no record.
     const void* carriage_return = std::memchr(start, '\r', line_length);

@@ -27,9 +27,11 @@ public:
     // until the next call, and the character just past it is a carriage return or a line
     // feed (one is put after a last record that has none), so a scan of the record can
     // stop at that character instead of testing for the end at every step. At least
-    // kReadablePastRecord more characters after that one can be read, of no set value.
+    // kReadablePastRecord more characters after that one can be read, of no set value, and
+    // kReadableBeforeRecord before the record.
     bool next_record(std::string_view& record);
     static constexpr std::size_t kReadablePastRecord = 64;
+    static constexpr std::size_t kReadableBeforeRecord = 8;
 
     // The number of records taken so far, so the number of the current record.
     std::int64_t record_number() const { return record_number_; }
@@ -44,7 +46,10 @@ private:
 
     std::string path_;
     std::string label_;
-    std::unique_ptr<char[]> buffer_;  // capacity_ bytes and the slack past them
+    // The held bytes, offsets begin_ and end_ on.
+    char* held() const { return buffer_.get() + kReadableBeforeRecord; }
+
+    std::unique_ptr<char[]> buffer_;  // capacity_ bytes, with room before them and slack past them
     std::size_t capacity_ = 0;
     std::size_t begin_ = 0;  // first byte not yet taken
     std::size_t end_ = 0;    // one past the last byte read

@@ -23,6 +23,7 @@
 #include "textio/field_format.h"
 #include "textio/free_format.h"
 #include "textio/group_words.h"
+#include "textio/record_reader.h"
 #include "textio/written_fields.h"
 
 namespace korvalen::written_groups_detail {
@@ -123,18 +124,22 @@ template <const written::WrittenColumns& Columns, std::size_t Length = 64>
     return wrong == 0 && !written::has_negative_zero(classes, Columns.integer_end, Columns.real_end);
 }
 
-// Four words, word k the eight columns from `text + first[k]` on moved up by `shift[k]`
-// bits, blanks in the columns they leave; a shift of 64 or more leaves a word of blanks.
-[[gnu::target("avx2")]] inline __m256i justified_words(const char* text, const std::uint64_t* first,
-                                                     const std::uint64_t* shift) {
+// Four words, word k the eight columns that end with the value ending at column `last[k]`
+// of `text`: every column at and below the word's highest blank, which is the blank before
+// the value, is made a blank, and so are the columns of word 0 before `text` (set in
+// `before_text`, 0 to 7 of them), where no blank need be.
+[[gnu::target("avx2")]] inline __m256i end_aligned_words(const char* text, const std::uint64_t* last,
+                                                       std::uint64_t before_text) {
     std::uint64_t columns[4];
-    for (std::size_t k = 0; k < 4; ++k) std::memcpy(&columns[k], text + first[k], 8);
+    for (std::size_t k = 0; k < 4; ++k) std::memcpy(&columns[k], text + last[k] - 7, 8);
     const __m256i words = _mm256_set_epi64x(static_cast<long long>(columns[3]), static_cast<long long>(columns[2]),
                                             static_cast<long long>(columns[1]), static_cast<long long>(columns[0]));
-    const __m256i shifts = _mm256_set_epi64x(static_cast<long long>(shift[3]), static_cast<long long>(shift[2]),
-                                             static_cast<long long>(shift[1]), static_cast<long long>(shift[0]));
-    const __m256i value_columns = _mm256_sllv_epi64(_mm256_set1_epi8(-1), shifts);
-    return _mm256_sllv_epi64(words, shifts) | _mm256_andnot_si256(value_columns, _mm256_set1_epi8(' '));
+    const __m256i blank = _mm256_set1_epi8(' ');
+    __m256i before_value = _mm256_cmpeq_epi8(words, blank) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
+    before_value |= _mm256_srli_epi64(before_value, 8);
+    before_value |= _mm256_srli_epi64(before_value, 16);
+    before_value |= _mm256_srli_epi64(before_value, 32);
+    return _mm256_blendv_epi8(words, blank, before_value);
 }
 
 // take_written_group for a group of eight values, with the words made and checked in
@@ -144,6 +149,7 @@ template <const FieldFormat& Layout>
                                                                       const FreeTarget* targets, unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static_assert(Layout.size == 8, "a group of eight values fills two vectors of four words");
+    static_assert(RecordReader::kReadableBeforeRecord >= 7, "a word may start up to 7 columns before the text");
     static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
     const std::size_t left = static_cast<std::size_t>(end - text);
     const __m256i blank = _mm256_set1_epi8(' ');
@@ -156,29 +162,31 @@ template <const FieldFormat& Layout>
     // As in take_written_group: blanks and the record's end part the values.
     const std::uint64_t separators = blanks | ~columns_below(left);
     const std::uint64_t values = ~separators & columns_below(kWindow - 1);
-    std::uint64_t starts = values & ~(values << 1);
     std::uint64_t ends = values & ~(values >> 1);
     if (std::popcount(ends) < 8) return false;
-    std::uint64_t first[8];
-    std::uint64_t shift[8];  // 8 bits for each column a value is short of eight
-    std::uint64_t last = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-        first[k] = static_cast<std::uint64_t>(std::countr_zero(starts));
-        last = static_cast<std::uint64_t>(std::countr_zero(ends));
-        starts &= starts - 1;
+    std::uint64_t last[8];
+    for (std::uint64_t& column : last) {
+        column = static_cast<std::uint64_t>(std::countr_zero(ends));
         ends &= ends - 1;
-        shift[k] = 8 * (7 - (last - first[k]));
     }
-    const std::uint64_t group_end = last + 1;
-    if (((separators >> group_end) & 1) == 0) return false;
-    alignas(32) std::uint64_t words[8];
-    const __m256i low = justified_words(text, first, shift);
-    const __m256i high = justified_words(text, first + 4, shift + 4);
+    const std::uint64_t group_end = last[7] + 1;
+    // The last value ends before a separator, and none is longer than a word: a run of nine
+    // value columns would leave a word without the blank before its value.
+    std::uint64_t nine_long = values & (values >> 1);
+    nine_long &= nine_long >> 2;
+    nine_long &= nine_long >> 4;
+    nine_long &= values >> 8;
+    if (((separators >> group_end) & 1) == 0 || (nine_long & columns_below(group_end)) != 0) return false;
+    const std::uint64_t before_text = last[0] < 7 ? ~std::uint64_t{0} >> (8 * (last[0] + 1)) : 0;
+    const __m256i low = end_aligned_words(text, last, before_text);
+    const __m256i high = end_aligned_words(text, last + 4, 0);
     if (!is_spelled_as_written<kColumns>(low, high)) return false;
+    alignas(32) std::uint64_t words[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(words), low);
     _mm256_store_si256(reinterpret_cast<__m256i*>(words + 4), high);
     store_words<Layout>(words, targets, std::make_index_sequence<8>{});
-    length = static_cast<unsigned>(starts != 0 ? std::countr_zero(starts) : group_end);
+    const std::uint64_t later_values = values & ~columns_below(group_end);
+    length = static_cast<unsigned>(later_values != 0 ? std::countr_zero(later_values) : group_end);
     return true;
 }
 
