@@ -57,8 +57,10 @@ struct AllowedClasses {
 struct ClassTables {
     alignas(32) std::uint8_t by_low[32];
     alignas(32) std::uint8_t by_high[32];
+    alignas(32) std::uint8_t low_bits[32];
 
-    constexpr ClassTables() : by_low{}, by_high{} {
+    constexpr ClassTables() : by_low{}, by_high{}, low_bits{} {
+        for (std::uint8_t& bits : low_bits) bits = 0x0F;
         for (std::size_t half = 0; half < 32; half += 16) {
             by_low[half] = kBlank | kZero | kDigit;  // ' ' and '0'
             for (std::size_t digit = 1; digit <= 9; ++digit) by_low[half + digit] = kDigit;
@@ -70,10 +72,22 @@ struct ClassTables {
     }
 };
 
+// 32 bytes, all `byte`. Loaded from memory, a vector of them takes no instructions to make.
+struct RepeatedByte {
+    alignas(32) std::uint8_t bytes[32];
+
+    constexpr explicit RepeatedByte(std::uint8_t byte) : bytes{} {
+        for (std::uint8_t& each : bytes) each = byte;
+    }
+    [[gnu::target("avx2")]] __m256i vector() const { return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes)); }
+};
+
+inline constexpr RepeatedByte kBlanks(' ');
+
 // The classes of 32 characters.
 [[gnu::target("avx2")]] inline __m256i classes_of(__m256i characters) {
     static constexpr ClassTables kTables;
-    const __m256i low_bits = _mm256_set1_epi8(0x0F);
+    const __m256i low_bits = _mm256_load_si256(reinterpret_cast<const __m256i*>(kTables.low_bits));
     const __m256i low = characters & low_bits;
     const __m256i high = _mm256_srli_epi16(characters, 4) & low_bits;
     return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTables.by_low)), low) &
@@ -134,7 +148,7 @@ template <const written::WrittenColumns& Columns, std::size_t Length = 64>
     for (std::size_t k = 0; k < 4; ++k) std::memcpy(&columns[k], text + last[k] - 7, 8);
     const __m256i words = _mm256_set_epi64x(static_cast<long long>(columns[3]), static_cast<long long>(columns[2]),
                                             static_cast<long long>(columns[1]), static_cast<long long>(columns[0]));
-    const __m256i blank = _mm256_set1_epi8(' ');
+    const __m256i blank = kBlanks.vector();
     __m256i before_value = _mm256_cmpeq_epi8(words, blank) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
     before_value |= _mm256_srli_epi64(before_value, 8);
     before_value |= _mm256_srli_epi64(before_value, 16);
@@ -152,7 +166,7 @@ template <const FieldFormat& Layout>
     static_assert(RecordReader::kReadableBeforeRecord >= 7, "a word may start up to 7 columns before the text");
     static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
     const std::size_t left = static_cast<std::size_t>(end - text);
-    const __m256i blank = _mm256_set1_epi8(' ');
+    const __m256i blank = kBlanks.vector();
     const std::uint64_t blanks =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), blank))) |
@@ -166,7 +180,7 @@ template <const FieldFormat& Layout>
     if (std::popcount(ends) < 8) return false;
     std::uint64_t last[8];
     for (std::uint64_t& column : last) {
-        column = static_cast<std::uint64_t>(std::countr_zero(ends));
+        column = static_cast<std::uint64_t>(__builtin_ctzll(ends));  // ends has a bit left for each
         ends &= ends - 1;
     }
     const std::uint64_t group_end = last[7] + 1;
