@@ -28,11 +28,26 @@
 
 namespace korvalen::written_groups_detail {
 
-// Each character's class as the bits of a byte, found from its low and its high four bits
-// (a class is in both halves' bits only for the characters of the class). The digits'
-// bit is the byte's highest and the minus's the next, so that a vector's byte masks give
-// them.
+// The classes of a character as the bits of a byte: a character is in a class when the
+// tables of its low and of its high four bits both have the class's bit. The digits' bit
+// is the byte's highest, so that a vector's byte mask gives the digits; shifted by one and
+// by two, it gives the minus signs and the zeros.
 enum CharacterClass : std::uint8_t { kDigit = 0x80, kMinus = 0x40, kZero = 0x20, kBlank = 0x10, kPoint = 0x08 };
+
+// 32 bytes, all `byte`. Loaded from memory, a vector of them takes no instructions to make.
+struct RepeatedByte {
+    alignas(32) std::uint8_t bytes[32];
+
+    constexpr explicit RepeatedByte(std::uint8_t byte) : bytes{} {
+        for (std::uint8_t& each : bytes) each = byte;
+    }
+    [[gnu::target("avx2")]] __m256i vector() const {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+    }
+};
+
+inline constexpr RepeatedByte kBlanks(' ');
+inline constexpr RepeatedByte kLowFourBits(0x0F);
 
 // The classes the characters of 64 columns may have where they are spelled as `Columns`
 // says the program writes them, column by column; the order of digits, minus and zeros
@@ -57,10 +72,8 @@ struct AllowedClasses {
 struct ClassTables {
     alignas(32) std::uint8_t by_low[32];
     alignas(32) std::uint8_t by_high[32];
-    alignas(32) std::uint8_t low_bits[32];
 
-    constexpr ClassTables() : by_low{}, by_high{}, low_bits{} {
-        for (std::uint8_t& bits : low_bits) bits = 0x0F;
+    constexpr ClassTables() : by_low{}, by_high{} {
         for (std::size_t half = 0; half < 32; half += 16) {
             by_low[half] = kBlank | kZero | kDigit;  // ' ' and '0'
             for (std::size_t digit = 1; digit <= 9; ++digit) by_low[half + digit] = kDigit;
@@ -72,22 +85,10 @@ struct ClassTables {
     }
 };
 
-// 32 bytes, all `byte`. Loaded from memory, a vector of them takes no instructions to make.
-struct RepeatedByte {
-    alignas(32) std::uint8_t bytes[32];
-
-    constexpr explicit RepeatedByte(std::uint8_t byte) : bytes{} {
-        for (std::uint8_t& each : bytes) each = byte;
-    }
-    [[gnu::target("avx2")]] __m256i vector() const { return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes)); }
-};
-
-inline constexpr RepeatedByte kBlanks(' ');
-
 // The classes of 32 characters.
 [[gnu::target("avx2")]] inline __m256i classes_of(__m256i characters) {
     static constexpr ClassTables kTables;
-    const __m256i low_bits = _mm256_load_si256(reinterpret_cast<const __m256i*>(kTables.low_bits));
+    const __m256i low_bits = kLowFourBits.vector();
     const __m256i low = characters & low_bits;
     const __m256i high = _mm256_srli_epi16(characters, 4) & low_bits;
     return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTables.by_low)), low) &
@@ -149,7 +150,8 @@ template <const written::WrittenColumns& Columns, std::size_t Length = 64>
     const __m256i words = _mm256_set_epi64x(static_cast<long long>(columns[3]), static_cast<long long>(columns[2]),
                                             static_cast<long long>(columns[1]), static_cast<long long>(columns[0]));
     const __m256i blank = kBlanks.vector();
-    __m256i before_value = _mm256_cmpeq_epi8(words, blank) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
+    __m256i before_value =
+        _mm256_cmpeq_epi8(words, blank) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
     before_value |= _mm256_srli_epi64(before_value, 8);
     before_value |= _mm256_srli_epi64(before_value, 16);
     before_value |= _mm256_srli_epi64(before_value, 32);
