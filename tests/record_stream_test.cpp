@@ -26,10 +26,10 @@ std::vector<std::string> all_records(RecordReader& in) {
     return records;
 }
 
-// Lines of 'x' of the given lengths, each ended by CR LF.
-std::string lines_of_lengths(std::initializer_list<std::size_t> lengths) {
+// Lines of 'x' of the given lengths, each ended by `line_end`.
+std::string lines_of_lengths(std::initializer_list<std::size_t> lengths, const char* line_end = "\r\n") {
     std::string bytes;
-    for (std::size_t length : lengths) bytes += std::string(length, 'x') + "\r\n";
+    for (std::size_t length : lengths) bytes += std::string(length, 'x') + line_end;
     return bytes;
 }
 
@@ -55,6 +55,8 @@ const std::vector<SplitCase>& split_cases() {
         {"line ends at every distance from the line start", lines_of_lengths({0, 15, 16, 17, 63, 64, 65, 200}),
          {"", std::string(15, 'x'), std::string(16, 'x'), std::string(17, 'x'), std::string(63, 'x'),
           std::string(64, 'x'), std::string(65, 'x'), std::string(200, 'x')}},
+        {"LF line ends at every distance from the line start", lines_of_lengths({62, 63, 64, 0, 65}, "\n"),
+         {std::string(62, 'x'), std::string(63, 'x'), std::string(64, 'x'), "", std::string(65, 'x')}},
         {"a lone CR past column 64 ends its record", std::string(70, 'x') + "\rrest\ny",
          {std::string(70, 'x'), "y"}},
         {"a lone CR early in a line whose LF comes past column 64", "ab\r" + std::string(80, 'c') + "\nz",
