@@ -19,6 +19,7 @@
 #include "run_harness.h"
 #include "run_records.h"
 #include "surf_fixture.h"
+#include "textio/record_writer.h"
 
 namespace korvalen::testing {
 namespace {
@@ -96,9 +97,9 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
     if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
         GTEST_SKIP() << "needs the native program, to limit its file size";
     }
-    // Past the output's first batch, a whole buffer of 1 MiB that holds the header: the
-    // write that fails is of a later batch, well into the data blocks.
-    constexpr rlim_t kLimit = 1024 * 1024 + 64 * 1024;
+    // Past the output's first batch, a whole buffer that holds the header: the write that
+    // fails is of a later batch, well into the data blocks.
+    constexpr rlim_t kLimit = RecordWriter::kFileBufferSize + 64 * 1024;
     ScratchDir dir;
     // 32 stations and 800 periods: about 1.5 MB of data blocks, whose sample values all fit
     // their fields.

@@ -83,7 +83,7 @@ TEST(RecordStream, FilesSplitLikeBytesInMemory) {
 }
 
 TEST(RecordStream, RecordsLongerThanTheReadBlock) {
-    constexpr std::size_t kBlock = 256 * 1024;
+    constexpr std::size_t kBlock = RecordReader::kBlockSize;
     std::string long_record;
     for (std::size_t i = 0; i < 2 * kBlock + 12345; ++i) long_record += static_cast<char>('a' + i % 26);
     // The first record's CR is the last byte of the first block, its LF the first byte of

@@ -104,11 +104,11 @@ TEST(WriteOrder, AFailedOutputBatchCutsTheListBackToWhereItsFirstRecordBegan) {
     ScratchDir dir;
     const std::string list_path = (dir.path() / "list.txt").string();
     const std::string output_path = (dir.path() / "out.txt").string();
-    // O3 runs over the output's buffer of 1 MiB: the batch of O2 and the start of O3 fits
-    // in the limit, the batch from the rest of O3 on does not.
+    // O3 runs over the output's buffer, half as long again: the batch of O2 and the start of
+    // O3 fits in the limit, the batch from the rest of O3 on does not.
     const std::string piece(1024, 'x');
-    constexpr int kPieces = 1536;
-    constexpr rlim_t kLimit = 1024 * 1024 + 64 * 1024;
+    constexpr int kPieces = RecordWriter::kFileBufferSize * 3 / 2 / 1024;
+    constexpr rlim_t kLimit = RecordWriter::kFileBufferSize + 64 * 1024;
     int status = run_with_file_size_limit(kLimit, [&] {
         RunWriters files(list_path, output_path);
         write_record(files.list, "L1");

@@ -14,7 +14,6 @@
 namespace korvalen {
 
 namespace {
-constexpr std::size_t kBlockSize = 256 * 1024;
 // The line feed after a last record that has none, and the characters that scans of many
 // at a time may read past a record.
 constexpr std::size_t kSlack = 1 + RecordReader::kReadablePastRecord;

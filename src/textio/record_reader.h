@@ -33,6 +33,10 @@ public:
     static constexpr std::size_t kReadablePastRecord = 64;
     static constexpr std::size_t kReadableBeforeRecord = 8;
 
+    // The characters a file is read by at a time: about one data block of the most stations,
+    // so that what a read brings is scanned while it is still in the processor's cache.
+    static constexpr std::size_t kBlockSize = 32 * 1024;
+
     // The number of records taken so far, so the number of the current record.
     std::int64_t record_number() const { return record_number_; }
     const std::string& label() const { return label_; }

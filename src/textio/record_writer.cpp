@@ -10,7 +10,6 @@
 namespace korvalen {
 
 namespace {
-constexpr std::size_t kBufferSize = 1024 * 1024;
 constexpr std::size_t kMemoryBufferSize = 4096;
 }
 
@@ -25,8 +24,8 @@ RecordWriter::~RecordWriter() {
 
 void RecordWriter::take_into_use() {
     in_use_ = true;
-    buffer_ = std::make_unique_for_overwrite<char[]>(in_memory_ ? kMemoryBufferSize : kBufferSize);
-    capacity_ = in_memory_ ? kMemoryBufferSize : kBufferSize;
+    buffer_ = std::make_unique_for_overwrite<char[]>(in_memory_ ? kMemoryBufferSize : kFileBufferSize);
+    capacity_ = in_memory_ ? kMemoryBufferSize : kFileBufferSize;
     if (in_memory_) return;
     platform::OpenedFile opened = platform::open_for_replacing(path_);
     if (opened.status == platform::OpenStatus::is_directory) {

@@ -39,6 +39,10 @@ struct WriteOrder {
 
 class RecordWriter {
 public:
+    // The characters a file writer holds and sends as one batch: small enough to stay in the
+    // processor's cache between the copy of records into it and the system's copy out.
+    static constexpr std::size_t kFileBufferSize = 256 * 1024;
+
     // A writer of the named file; `label` names the stream in diagnostics.
     RecordWriter(std::string path, std::string label, WriteOrder* order);
     // A writer whose records collect in memory, for engines run away from the file system.
