@@ -39,12 +39,12 @@ std::uint64_t line_end_columns(const char* text) {
 }
 
 // The first carriage return or line feed from `from` on, or `to` when there is none before
-// it. Looks at the first 64 characters at once, reading up to 64 past `to` in the slack; a
-// longer line goes to the library's scans.
-const char* find_record_end(const char* from, const char* to) {
+// it, given those among the first 64 characters (line_end_columns, which reads up to 64 past
+// `to` in the slack); a longer line goes to the library's scans.
+const char* find_record_end(const char* from, const char* to, std::uint64_t ends) {
     const char* at = from;
 #if defined(__SSE2__)
-    if (std::uint64_t ends = line_end_columns(from); ends != 0) {
+    if (ends != 0) {
         const char* found = from + std::countr_zero(ends);
         return found < to ? found : to;
     }
@@ -147,29 +147,26 @@ bool RecordReader::read_more() {
 }
 
 bool RecordReader::next_record(std::string_view& record) {
+    if (!in_use_) [[unlikely]] take_into_use();
     // Most lines are short and held whole: those of up to 63 characters before their line
     // feed, or their carriage return and line feed, are taken from one look at the first 64.
-    if (in_use_) {
-        const char* start = held() + begin_;
-        const std::size_t held = end_ - begin_;
-        const std::uint64_t ends = line_end_columns(start);
-        const std::size_t length = static_cast<std::size_t>(std::countr_zero(ends));
-        const std::size_t line_feed = start[length] == '\r' ? length + 1 : length;
-        if (ends != 0 && line_feed < held && start[line_feed] == '\n') {
-            begin_ += line_feed + 1;
-            record = std::string_view(start, length);
-            ++record_number_;
-            return true;
-        }
+    const char* start = held() + begin_;
+    const std::uint64_t ends = line_end_columns(start);
+    const std::size_t length = static_cast<std::size_t>(std::countr_zero(ends));
+    const std::size_t line_feed = start[length] == '\r' ? length + 1 : length;
+    if (ends != 0 && line_feed < end_ - begin_ && start[line_feed] == '\n') {
+        begin_ += line_feed + 1;
+        record = std::string_view(start, length);
+        ++record_number_;
+        return true;
     }
-    return next_record_otherwise(record);
+    return next_record_otherwise(record, ends);
 }
 
-bool RecordReader::next_record_otherwise(std::string_view& record) {
-    if (!in_use_) take_into_use();
+bool RecordReader::next_record_otherwise(std::string_view& record, std::uint64_t first_line_ends) {
     const char* start = held() + begin_;
     const char* held_end = held() + end_;
-    const char* record_end = find_record_end(start, held_end);
+    const char* record_end = find_record_end(start, held_end, first_line_ends);
     // After a carriage return the line goes on to its line feed, most often the next character.
     const char* line_feed = record_end;
     if (record_end != held_end && *record_end == '\r') {

@@ -45,7 +45,8 @@ private:
     RecordReader() = default;
     void take_into_use();
     bool read_more();  // false at end of file
-    bool next_record_otherwise(std::string_view& record);    // a line too long for one look
+    // A line too long for one look, given the line ends that look found (line_end_columns).
+    bool next_record_otherwise(std::string_view& record, std::uint64_t first_line_ends);
     bool next_record_beyond_held(std::string_view& record);  // a record that needs more reads
 
     std::string path_;
