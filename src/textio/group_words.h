@@ -85,6 +85,11 @@ constexpr written::WrittenColumns word_columns() {
     return columns;
 }
 
+// The fraction's columns of an `F8.3` word, and "000" in them: a real that ends in its
+// point, such as "9999.", is written with "000" after the point.
+inline constexpr std::uint64_t kFractionColumns = 0xFFFFFF0000000000;
+inline constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
+
 // Word `Index` as the columns of its field, at its target.
 template <const FieldFormat& Layout, std::size_t Index>
 [[gnu::always_inline]] inline void store_word(const std::uint64_t* words, const FreeTarget& target) {

@@ -3,8 +3,8 @@
 // is checked against the columns its fields write with a table lookup that sorts 32
 // characters into classes at once; the eight values of a group are right-justified into
 // their eight words together, two vectors of four words. A group these reads do not take
-// (a value too long for its field, a real that ends in its point, ...) is left to the
-// group read that takes each value apart.
+// (a value too long for its word, a value spelled some other way) is left to the group
+// read that takes each value apart.
 
 #include "textio/column_classes.h"
 
@@ -47,6 +47,7 @@ struct RepeatedByte {
 };
 
 inline constexpr RepeatedByte kBlanks(' ');
+inline constexpr RepeatedByte kPoints('.');
 inline constexpr RepeatedByte kLowFourBits(0x0F);
 
 // The classes the characters of 64 columns may have where they are spelled as `Columns`
@@ -121,32 +122,66 @@ template <const written::WrittenColumns& Columns>
     checks.zero |= byte_bits(_mm256_slli_epi16(classes, 2), half);
 }
 
+// The columns of the first `length` of 64, `low` and `high`, that are not spelled as
+// `Columns` says the program writes them, by the rules of written::is_spelled_as_written
+// but for the sign of a zero; `checks` keeps what was found of each column.
+template <const written::WrittenColumns& Columns, std::size_t Length = 64>
+[[gnu::target("avx2")]] inline std::uint64_t misspelled_columns(__m256i low, __m256i high, ColumnChecks& checks) {
+    add_checks<Columns>(checks, low, 0);
+    add_checks<Columns>(checks, high, 1);
+    return (checks.not_allowed & columns_below(Length)) |
+           // within a whole part a digit or a minus comes only before a digit,
+           ((checks.digit | checks.minus) & Columns.lead & ~(checks.digit >> 1)) |
+           // and a zero without a digit before it in its field is a leading zero
+           (checks.zero & Columns.lead & ~((checks.digit << 1) & ~Columns.field_start));
+}
+
 // Whether the first `length` of 64 columns, `low` and `high`, are spelled as `Columns` says
 // the program writes them: the rules of written::is_spelled_as_written.
 template <const written::WrittenColumns& Columns, std::size_t Length = 64>
 [[gnu::target("avx2")]] inline bool is_spelled_as_written(__m256i low, __m256i high) {
     ColumnChecks checks;
-    add_checks<Columns>(checks, low, 0);
-    add_checks<Columns>(checks, high, 1);
-    std::uint64_t wrong = (checks.not_allowed & columns_below(Length)) |
-                          // within a whole part a digit or a minus comes only before a digit,
-                          ((checks.digit | checks.minus) & Columns.lead & ~(checks.digit >> 1)) |
-                          // and a zero without a digit before it in its field is a leading zero
-                          (checks.zero & Columns.lead & ~((checks.digit << 1) & ~Columns.field_start));
+    if (misspelled_columns<Columns, Length>(low, high, checks) != 0) return false;
     ColumnClasses classes;
     classes.minus = checks.minus;
     classes.zero = checks.zero;
-    return wrong == 0 && !written::has_negative_zero(classes, Columns.integer_end, Columns.real_end);
+    return !written::has_negative_zero(classes, Columns.integer_end, Columns.real_end);
 }
 
-// Four words, word k the eight columns that end with the value ending at column `last[k]`
-// of `text`: every column at and below the word's highest blank, which is the blank before
-// the value, is made a blank, and so are the columns of word 0 before `text` (set in
-// `before_text`, 0 to 7 of them), where no blank need be.
-[[gnu::target("avx2")]] inline __m256i end_aligned_words(const char* text, const std::uint64_t* last,
-                                                       std::uint64_t before_text) {
-    std::uint64_t columns[4];
-    for (std::size_t k = 0; k < 4; ++k) std::memcpy(&columns[k], text + last[k] - 7, 8);
+// Each word of a group of `Layout` as it reads when its value is a zero with a minus,
+// "-0" or "-0.000", which the program writes without the sign.
+template <const FieldFormat& Layout>
+struct NegativeZeroWords {
+    alignas(32) std::uint64_t words[8];
+
+    constexpr NegativeZeroWords() : words{} {
+        for (std::size_t i = 0; i < 8; ++i) {
+            const char* word = Layout.steps[i].op == LayoutOp::integer ? "      -0" : "  -0.000";
+            for (std::size_t column = 0; column < 8; ++column) {
+                words[i] |= std::uint64_t{static_cast<unsigned char>(word[column])} << (8 * column);
+            }
+        }
+    }
+};
+
+// Whether the eight words of a group, `low` and `high`, are spelled as the fields of
+// `Layout` write them, each right-justified in its word.
+template <const FieldFormat& Layout>
+[[gnu::target("avx2")]] inline bool are_words_as_written(__m256i low, __m256i high) {
+    static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
+    static constexpr NegativeZeroWords<Layout> kNegativeZeros;
+    ColumnChecks checks;
+    if (misspelled_columns<kColumns>(low, high, checks) != 0) return false;
+    const __m256i negative_zero =
+        _mm256_cmpeq_epi64(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(kNegativeZeros.words))) |
+        _mm256_cmpeq_epi64(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(kNegativeZeros.words + 4)));
+    return _mm256_testz_si256(negative_zero, negative_zero) != 0;
+}
+
+// Four words of eight columns, `columns`, each made a blank in every column at and below
+// its highest blank, which is the blank before its value, and in the columns of word 0 set
+// in `before_text`, which come before the text, where no blank need be.
+[[gnu::target("avx2")]] inline __m256i blanks_before_values(const std::uint64_t* columns, std::uint64_t before_text) {
     const __m256i words = _mm256_set_epi64x(static_cast<long long>(columns[3]), static_cast<long long>(columns[2]),
                                             static_cast<long long>(columns[1]), static_cast<long long>(columns[0]));
     const __m256i blank = kBlanks.vector();
@@ -158,6 +193,54 @@ template <const written::WrittenColumns& Columns, std::size_t Length = 64>
     return _mm256_blendv_epi8(words, blank, before_value);
 }
 
+// The columns of a word that come before the text, where the word's last column is
+// column `last` of the text and its first `before_last` columns before that.
+constexpr std::uint64_t columns_before_text(std::uint64_t last, std::uint64_t before_last) {
+    return last < before_last ? ~std::uint64_t{0} >> (8 * (8 - (before_last - last))) : 0;
+}
+
+// Four words, word k the eight columns that end with the value ending at column `last[k]`
+// of `text`, its blanks before the value as blanks_before_values makes them.
+[[gnu::target("avx2")]] inline __m256i end_aligned_words(const char* text, const std::uint64_t* last,
+                                                       std::uint64_t before_text) {
+    std::uint64_t columns[4];
+    for (std::size_t k = 0; k < 4; ++k) std::memcpy(&columns[k], text + last[k] - 7, 8);
+    return blanks_before_values(columns, before_text);
+}
+
+// The eight words of a group some of whose values end in their points, at the columns
+// set in `point_ends`, as end_aligned_words makes them, but for a real that ends in its
+// point, such as "9999.": its word is the five columns that end with the point, then "000"
+// as the fraction. `values` are the columns of the window's values and `value_ends` their
+// last columns; false when such a real is longer than five columns. Kept out of the group
+// read, which seldom needs it, so that the read keeps its columns in registers.
+template <const FieldFormat& Layout>
+[[gnu::target("avx2,bmi"), gnu::noinline]] bool point_ended_words(const char* text, std::uint64_t values,
+                                                                  std::uint64_t value_ends, std::uint64_t point_ends,
+                                                                  __m256i& low, __m256i& high) {
+    std::uint64_t six_long = values & (values >> 1);
+    six_long &= (six_long >> 2) & (six_long >> 4);
+    if (((six_long << 5) & point_ends) != 0) return false;
+    std::uint64_t columns[8];
+    std::uint64_t first_before_last = 7;
+    std::uint64_t first_last = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const std::uint64_t last = static_cast<std::uint64_t>(__builtin_ctzll(value_ends));
+        value_ends &= value_ends - 1;
+        const bool real_point_end = Layout.steps[k].op == LayoutOp::real && ((point_ends >> last) & 1) != 0;
+        const std::uint64_t before_last = real_point_end ? 4 : 7;
+        std::memcpy(&columns[k], text + last - before_last, 8);
+        if (real_point_end) columns[k] = (columns[k] & ~kFractionColumns) | kZeroFraction;
+        if (k == 0) {
+            first_before_last = before_last;
+            first_last = last;
+        }
+    }
+    low = blanks_before_values(columns, columns_before_text(first_last, first_before_last));
+    high = blanks_before_values(columns + 4, 0);
+    return true;
+}
+
 // take_written_group for a group of eight values, with the words made and checked in
 // vectors; false for a group it leaves to take_written_group.
 template <const FieldFormat& Layout>
@@ -166,21 +249,20 @@ template <const FieldFormat& Layout>
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static_assert(Layout.size == 8, "a group of eight values fills two vectors of four words");
     static_assert(RecordReader::kReadableBeforeRecord >= 7, "a word may start up to 7 columns before the text");
-    static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
     const std::size_t left = static_cast<std::size_t>(end - text);
-    const __m256i blank = kBlanks.vector();
-    const std::uint64_t blanks =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), blank))) |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32)), blank))))
-            << 32;
+    const __m256i first_half = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    const __m256i second_half = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
+    const std::uint64_t blanks = byte_bits(_mm256_cmpeq_epi8(first_half, kBlanks.vector()), 0) |
+                                 byte_bits(_mm256_cmpeq_epi8(second_half, kBlanks.vector()), 1);
+    const std::uint64_t points = byte_bits(_mm256_cmpeq_epi8(first_half, kPoints.vector()), 0) |
+                                 byte_bits(_mm256_cmpeq_epi8(second_half, kPoints.vector()), 1);
     // As in take_written_group: blanks and the record's end part the values.
     const std::uint64_t separators = blanks | ~columns_below(left);
     const std::uint64_t values = ~separators & columns_below(kWindow - 1);
-    std::uint64_t ends = values & ~(values >> 1);
-    if (std::popcount(ends) < 8) return false;
+    const std::uint64_t value_ends = values & ~(values >> 1);
+    if (std::popcount(value_ends) < 8) return false;
     std::uint64_t last[8];
+    std::uint64_t ends = value_ends;
     for (std::uint64_t& column : last) {
         column = static_cast<std::uint64_t>(__builtin_ctzll(ends));  // ends has a bit left for each
         ends &= ends - 1;
@@ -193,10 +275,16 @@ template <const FieldFormat& Layout>
     nine_long &= nine_long >> 4;
     nine_long &= values >> 8;
     if (((separators >> group_end) & 1) == 0 || (nine_long & columns_below(group_end)) != 0) return false;
-    const std::uint64_t before_text = last[0] < 7 ? ~std::uint64_t{0} >> (8 * (last[0] + 1)) : 0;
-    const __m256i low = end_aligned_words(text, last, before_text);
-    const __m256i high = end_aligned_words(text, last + 4, 0);
-    if (!is_spelled_as_written<kColumns>(low, high)) return false;
+    const std::uint64_t point_ends = points & value_ends & columns_below(group_end);
+    __m256i low;
+    __m256i high;
+    if (point_ends == 0) [[likely]] {
+        low = end_aligned_words(text, last, columns_before_text(last[0], 7));
+        high = end_aligned_words(text, last + 4, 0);
+    } else if (!point_ended_words<Layout>(text, values, value_ends, point_ends, low, high)) {
+        return false;
+    }
+    if (!are_words_as_written<Layout>(low, high)) return false;
     alignas(32) std::uint64_t words[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(words), low);
     _mm256_store_si256(reinterpret_cast<__m256i*>(words + 4), high);

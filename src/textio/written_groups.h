@@ -53,12 +53,9 @@ template <const FieldFormat& Layout, std::size_t Index>
     } else if (text[last] != '.') [[likely]] {
         group.too_long |= blanks;
         group.words[Index] = written::right_justified(text + first, blanks);
-    } else {
-        // A real ending in its point, such as "9999.", is written with "000" after the point.
-        constexpr std::uint64_t kFraction = 0xFFFFFF0000000000;
-        constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
+    } else {  // a real ending in its point
         group.too_long |= blanks - 3;
-        group.words[Index] = (written::right_justified(text + first, blanks - 3) & ~kFraction) | kZeroFraction;
+        group.words[Index] = (written::right_justified(text + first, blanks - 3) & ~kFractionColumns) | kZeroFraction;
     }
     if constexpr (Index + 1 == Layout.size) group.group_end = last + 1;
 }
