@@ -101,6 +101,11 @@ struct ClassTables {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes))) << (32 * half);
 }
 
+// Columns 32 * half on of 64 `columns`, which are aligned to 32 bytes.
+[[gnu::target("avx2")]] inline __m256i half_of(const std::uint8_t* columns, std::size_t half) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(columns + 32 * half));
+}
+
 // What the checks need of 64 columns: those whose class is not allowed there, and the
 // digits, minus signs and zeros.
 struct ColumnChecks {
@@ -115,25 +120,11 @@ template <const written::WrittenColumns& Columns>
 [[gnu::target("avx2")]] inline void add_checks(ColumnChecks& checks, __m256i characters, std::size_t half) {
     static constexpr AllowedClasses<Columns> kClasses;
     const __m256i classes = classes_of(characters);
-    const __m256i allowed = _mm256_load_si256(reinterpret_cast<const __m256i*>(kClasses.allowed + 32 * half));
-    checks.not_allowed |= byte_bits(_mm256_cmpeq_epi8(classes & allowed, _mm256_setzero_si256()), half);
+    const __m256i allowed = classes & half_of(kClasses.allowed, half);
+    checks.not_allowed |= byte_bits(_mm256_cmpeq_epi8(allowed, _mm256_setzero_si256()), half);
     checks.digit |= byte_bits(classes, half);
     checks.minus |= byte_bits(_mm256_slli_epi16(classes, 1), half);
     checks.zero |= byte_bits(_mm256_slli_epi16(classes, 2), half);
-}
-
-// The columns of the first `length` of 64, `low` and `high`, that are not spelled as
-// `Columns` says the program writes them, by the rules of written::is_spelled_as_written
-// but for the sign of a zero; `checks` keeps what was found of each column.
-template <const written::WrittenColumns& Columns, std::size_t Length = 64>
-[[gnu::target("avx2")]] inline std::uint64_t misspelled_columns(__m256i low, __m256i high, ColumnChecks& checks) {
-    add_checks<Columns>(checks, low, 0);
-    add_checks<Columns>(checks, high, 1);
-    return (checks.not_allowed & columns_below(Length)) |
-           // within a whole part a digit or a minus comes only before a digit,
-           ((checks.digit | checks.minus) & Columns.lead & ~(checks.digit >> 1)) |
-           // and a zero without a digit before it in its field is a leading zero
-           (checks.zero & Columns.lead & ~((checks.digit << 1) & ~Columns.field_start));
 }
 
 // Whether the first `length` of 64 columns, `low` and `high`, are spelled as `Columns` says
@@ -141,11 +132,59 @@ template <const written::WrittenColumns& Columns, std::size_t Length = 64>
 template <const written::WrittenColumns& Columns, std::size_t Length = 64>
 [[gnu::target("avx2")]] inline bool is_spelled_as_written(__m256i low, __m256i high) {
     ColumnChecks checks;
-    if (misspelled_columns<Columns, Length>(low, high, checks) != 0) return false;
+    add_checks<Columns>(checks, low, 0);
+    add_checks<Columns>(checks, high, 1);
+    std::uint64_t wrong = (checks.not_allowed & columns_below(Length)) |
+                          // within a whole part a digit or a minus comes only before a digit,
+                          ((checks.digit | checks.minus) & Columns.lead & ~(checks.digit >> 1)) |
+                          // and a zero without a digit before it in its field is a leading zero
+                          (checks.zero & Columns.lead & ~((checks.digit << 1) & ~Columns.field_start));
     ColumnClasses classes;
     classes.minus = checks.minus;
     classes.zero = checks.zero;
-    return !written::has_negative_zero(classes, Columns.integer_end, Columns.real_end);
+    return wrong == 0 && !written::has_negative_zero(classes, Columns.integer_end, Columns.real_end);
+}
+
+// The same rules for the 64 columns of eight words, each of them a field's columns at the
+// end of the word and blanks before them, as the classes a column may have and those that
+// may only come before or after a digit in the same word.
+template <const written::WrittenColumns& Columns>
+struct WordRules : AllowedClasses<Columns> {
+    alignas(32) std::uint8_t before_a_digit[64];  // a whole part's digits and minus
+    alignas(32) std::uint8_t after_a_digit[64];   // a zero in a whole part: not a leading one
+
+    constexpr WordRules() : before_a_digit{}, after_a_digit{} {
+        for (std::size_t i = 0; i < 64; ++i) {
+            if (((Columns.lead >> i) & 1) == 0) continue;
+            before_a_digit[i] = kDigit | kMinus;
+            after_a_digit[i] = kZero;
+        }
+    }
+};
+
+// What the word rules need of the columns around a whole part: a lead column's next column
+// is in its word, and a field starts a word or follows a blank, so the column before it
+// never holds a digit.
+constexpr bool has_word_fields(const written::WrittenColumns& columns) {
+    constexpr std::uint64_t kFirstColumns = 0x0101010101010101;
+    constexpr std::uint64_t kLastColumns = kFirstColumns << 7;
+    return (columns.lead & kLastColumns) == 0 && (columns.field_start & ~kFirstColumns & ~(columns.blank << 1)) == 0;
+}
+
+// Bytes other than zero where the 32 columns of `words`, columns 32 * half on of eight
+// words, break the word rules.
+template <const written::WrittenColumns& Columns>
+[[gnu::target("avx2")]] inline __m256i misspelled_bytes(__m256i words, std::size_t half) {
+    static_assert(has_word_fields(Columns), "the fields of the words are right-justified in them");
+    static constexpr WordRules<Columns> kRules;
+    const __m256i classes = classes_of(words);
+    const __m256i zero = _mm256_setzero_si256();
+    // The digits' class is a byte's highest bit: bytes below zero are digits.
+    const __m256i digit_next = _mm256_cmpgt_epi8(zero, _mm256_srli_epi64(classes, 8));
+    const __m256i digit_before = _mm256_cmpgt_epi8(zero, _mm256_slli_epi64(classes, 8));
+    return _mm256_cmpeq_epi8(classes & half_of(kRules.allowed, half), zero) |
+           _mm256_andnot_si256(digit_next, classes & half_of(kRules.before_a_digit, half)) |
+           _mm256_andnot_si256(digit_before, classes & half_of(kRules.after_a_digit, half));
 }
 
 // Each word of a group of `Layout` as it reads when its value is a zero with a minus,
@@ -170,12 +209,11 @@ template <const FieldFormat& Layout>
 [[gnu::target("avx2")]] inline bool are_words_as_written(__m256i low, __m256i high) {
     static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
     static constexpr NegativeZeroWords<Layout> kNegativeZeros;
-    ColumnChecks checks;
-    if (misspelled_columns<kColumns>(low, high, checks) != 0) return false;
-    const __m256i negative_zero =
+    const __m256i wrong =
+        misspelled_bytes<kColumns>(low, 0) | misspelled_bytes<kColumns>(high, 1) |
         _mm256_cmpeq_epi64(low, _mm256_load_si256(reinterpret_cast<const __m256i*>(kNegativeZeros.words))) |
         _mm256_cmpeq_epi64(high, _mm256_load_si256(reinterpret_cast<const __m256i*>(kNegativeZeros.words + 4)));
-    return _mm256_testz_si256(negative_zero, negative_zero) != 0;
+    return _mm256_testz_si256(wrong, wrong) != 0;
 }
 
 // Four words of eight columns, `columns`, each made a blank in every column at and below
