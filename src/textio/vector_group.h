@@ -46,9 +46,11 @@ struct RepeatedByte {
     }
 };
 
-inline constexpr RepeatedByte kBlanks(' ');
-inline constexpr RepeatedByte kPoints('.');
-inline constexpr RepeatedByte kLowFourBits(0x0F);
+// Defined apart from the reads, so that these reads take each from memory as an operand
+// instead of building it afresh in every pass of their loops.
+extern const RepeatedByte kBlanks;
+extern const RepeatedByte kPoints;
+extern const RepeatedByte kLowFourBits;
 
 // The classes the characters of 64 columns may have where they are spelled as `Columns`
 // says the program writes them, column by column; the order of digits, minus and zeros
@@ -279,6 +281,37 @@ template <const FieldFormat& Layout>
     return true;
 }
 
+// Word `Index` of the group's words, the four of `low` and the four of `high`, whole
+// where word_offset_in_record says.
+template <const FieldFormat& Layout, std::size_t Index>
+[[gnu::target("avx2"), gnu::always_inline]] inline void store_vector_word(__m256i low, __m256i high,
+                                                                          char* record) {
+    const __m256i four = Index < 4 ? low : high;
+    const __m128i two = (Index & 2) == 0 ? _mm256_castsi256_si128(four) : _mm256_extracti128_si256(four, 1);
+    char* place = record + word_offset_in_record<Layout>(Index);
+    if constexpr ((Index & 1) == 0) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(place), two);
+    } else {
+        _mm_storeh_pd(reinterpret_cast<double*>(place), _mm_castsi128_pd(two));
+    }
+}
+
+// The words at their targets as store_words stores them, straight from the vectors where
+// the targets are the fields of one record.
+template <const FieldFormat& Layout, std::size_t... Index>
+[[gnu::target("avx2")]] inline void store_vector_words(__m256i low, __m256i high, const FreeTarget* targets,
+                                                     std::index_sequence<Index...>) {
+    if (targets[0].group_is_record) {
+        char* record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
+        (store_vector_word<Layout, sizeof...(Index) - 1 - Index>(low, high, record), ...);
+        return;
+    }
+    alignas(32) std::uint64_t words[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words + 4), high);
+    store_words<Layout>(words, targets, std::index_sequence<Index...>{});
+}
+
 // take_written_group for a group of eight values, with the words made and checked in
 // vectors; false for a group it leaves to take_written_group.
 template <const FieldFormat& Layout>
@@ -298,13 +331,14 @@ template <const FieldFormat& Layout>
     const std::uint64_t separators = blanks | ~columns_below(left);
     const std::uint64_t values = ~separators & columns_below(kWindow - 1);
     const std::uint64_t value_ends = values & ~(values >> 1);
-    if (std::popcount(value_ends) < 8) return false;
     std::uint64_t last[8];
     std::uint64_t ends = value_ends;
-    for (std::uint64_t& column : last) {
-        column = static_cast<std::uint64_t>(__builtin_ctzll(ends));  // ends has a bit left for each
-        ends &= ends - 1;
+    for (std::size_t k = 0; k < 7; ++k) {
+        last[k] = _tzcnt_u64(ends);  // 64 when no value is left, and the group is left below
+        ends = _blsr_u64(ends);
     }
+    if (ends == 0) return false;  // fewer than eight values end in the window
+    last[7] = _tzcnt_u64(ends);
     const std::uint64_t group_end = last[7] + 1;
     // The last value ends before a separator, and none is longer than a word: a run of nine
     // value columns would leave a word without the blank before its value.
@@ -317,16 +351,15 @@ template <const FieldFormat& Layout>
     __m256i low;
     __m256i high;
     if (point_ends == 0) [[likely]] {
-        low = end_aligned_words(text, last, columns_before_text(last[0], 7));
+        // columns_before_text(last[0], 7) without a branch: the first value fits its word,
+        // so last[0] is 7 at most.
+        low = end_aligned_words(text, last, _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(8 * (7 - last[0]))));
         high = end_aligned_words(text, last + 4, 0);
     } else if (!point_ended_words<Layout>(text, values, value_ends, point_ends, low, high)) {
         return false;
     }
     if (!are_words_as_written<Layout>(low, high)) return false;
-    alignas(32) std::uint64_t words[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words), low);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words + 4), high);
-    store_words<Layout>(words, targets, std::make_index_sequence<8>{});
+    store_vector_words<Layout>(low, high, targets, std::make_index_sequence<8>{});
     const std::uint64_t later_values = values & ~columns_below(group_end);
     length = static_cast<unsigned>(later_values != 0 ? std::countr_zero(later_values) : group_end);
     return true;
