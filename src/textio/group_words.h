@@ -92,9 +92,9 @@ inline constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
 
 // Word `Index` as the columns of its field, at its target.
 template <const FieldFormat& Layout, std::size_t Index>
-[[gnu::always_inline]] inline void store_word(const std::uint64_t* words, const FreeTarget& target) {
+[[gnu::always_inline]] inline void store_word(std::uint64_t word, const FreeTarget& target) {
     constexpr std::size_t kWidth = Layout.steps[Index].width;
-    const std::uint64_t field = words[Index] >> (8 * (8 - kWidth));
+    const std::uint64_t field = word >> (8 * (8 - kWidth));
     std::memcpy(target.place, &field, kWidth);
 }
 
@@ -122,7 +122,7 @@ template <const FieldFormat& Layout, std::size_t... Index>
         (store_word_in_record<Layout, sizeof...(Index) - 1 - Index>(words, record), ...);
         return;
     }
-    (store_word<Layout, Index>(words, targets[Index]), ...);
+    (store_word<Layout, Index>(words[Index], targets[Index]), ...);
 }
 
 }  // namespace korvalen::written_groups_detail

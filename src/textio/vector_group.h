@@ -248,22 +248,20 @@ constexpr std::uint64_t columns_before_text(std::uint64_t last, std::uint64_t be
     return blanks_before_values(columns, before_text);
 }
 
-// The eight words of a group some of whose values end in their points, at the columns
-// set in `point_ends`, as end_aligned_words makes them, but for a real that ends in its
-// point, such as "9999.": its word is the five columns that end with the point, then "000"
-// as the fraction. `values` are the columns of the window's values and `value_ends` their
-// last columns; false when such a real is longer than five columns. Kept out of the group
-// read, which seldom needs it, so that the read keeps its columns in registers.
+// The columns of the eight words of a group some of whose values end in their points, at
+// the columns set in `point_ends`, for blanks_before_values: those of end_aligned_words,
+// but for a real that ends in its point, such as "9999.": its word is the five columns
+// that end with the point, then "000" as the fraction. `values` are the columns of the
+// window's values and `value_ends` their last columns; false when such a real is longer
+// than five columns. Kept out of the group read, which seldom needs it, so that the read
+// keeps its words in registers.
 template <const FieldFormat& Layout>
-[[gnu::target("avx2,bmi"), gnu::noinline]] bool point_ended_words(const char* text, std::uint64_t values,
-                                                                  std::uint64_t value_ends, std::uint64_t point_ends,
-                                                                  __m256i& low, __m256i& high) {
+[[gnu::target("bmi"), gnu::noinline]] bool point_ended_columns(const char* text, std::uint64_t values,
+                                                               std::uint64_t value_ends, std::uint64_t point_ends,
+                                                               std::uint64_t* columns, std::uint64_t& before_text) {
     std::uint64_t six_long = values & (values >> 1);
     six_long &= (six_long >> 2) & (six_long >> 4);
     if (((six_long << 5) & point_ends) != 0) return false;
-    std::uint64_t columns[8];
-    std::uint64_t first_before_last = 7;
-    std::uint64_t first_last = 0;
     for (std::size_t k = 0; k < 8; ++k) {
         const std::uint64_t last = static_cast<std::uint64_t>(__builtin_ctzll(value_ends));
         value_ends &= value_ends - 1;
@@ -271,13 +269,8 @@ template <const FieldFormat& Layout>
         const std::uint64_t before_last = real_point_end ? 4 : 7;
         std::memcpy(&columns[k], text + last - before_last, 8);
         if (real_point_end) columns[k] = (columns[k] & ~kFractionColumns) | kZeroFraction;
-        if (k == 0) {
-            first_before_last = before_last;
-            first_last = last;
-        }
+        if (k == 0) before_text = columns_before_text(last, before_last);
     }
-    low = blanks_before_values(columns, columns_before_text(first_last, first_before_last));
-    high = blanks_before_values(columns + 4, 0);
     return true;
 }
 
@@ -296,8 +289,7 @@ template <const FieldFormat& Layout, std::size_t Index>
     }
 }
 
-// The words at their targets as store_words stores them, straight from the vectors where
-// the targets are the fields of one record.
+// The words at their targets as store_words stores them, straight from the vectors.
 template <const FieldFormat& Layout, std::size_t... Index>
 [[gnu::target("avx2")]] inline void store_vector_words(__m256i low, __m256i high, const FreeTarget* targets,
                                                      std::index_sequence<Index...>) {
@@ -306,10 +298,9 @@ template <const FieldFormat& Layout, std::size_t... Index>
         (store_vector_word<Layout, sizeof...(Index) - 1 - Index>(low, high, record), ...);
         return;
     }
-    alignas(32) std::uint64_t words[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words), low);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words + 4), high);
-    store_words<Layout>(words, targets, std::index_sequence<Index...>{});
+    (store_word<Layout, Index>(static_cast<std::uint64_t>(_mm256_extract_epi64(Index < 4 ? low : high, Index % 4)),
+                               targets[Index]),
+     ...);
 }
 
 // take_written_group for a group of eight values, with the words made and checked in
@@ -355,8 +346,12 @@ template <const FieldFormat& Layout>
         // so last[0] is 7 at most.
         low = end_aligned_words(text, last, _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(8 * (7 - last[0]))));
         high = end_aligned_words(text, last + 4, 0);
-    } else if (!point_ended_words<Layout>(text, values, value_ends, point_ends, low, high)) {
-        return false;
+    } else {
+        std::uint64_t columns[8];
+        std::uint64_t before_text = 0;
+        if (!point_ended_columns<Layout>(text, values, value_ends, point_ends, columns, before_text)) return false;
+        low = blanks_before_values(columns, before_text);
+        high = blanks_before_values(columns + 4, 0);
     }
     if (!are_words_as_written<Layout>(low, high)) return false;
     store_vector_words<Layout>(low, high, targets, std::make_index_sequence<8>{});
