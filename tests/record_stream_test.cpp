@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,31 @@ TEST(RecordStream, RecordsLongerThanTheReadBlock) {
     EXPECT_TRUE(records[0] == to_block_end) << "record of " << records[0].size() << " characters";
     EXPECT_TRUE(records[1] == long_record) << "record of " << records[1].size() << " characters";
     EXPECT_EQ(records[2], "last");
+}
+
+// Lines of every length up to more than a read block, with every kind of line end, land
+// across block ends in every way: a file must still split as the same bytes in memory do.
+TEST(RecordStream, RecordsAcrossReadBlocksSplitLikeBytesInMemory) {
+    constexpr std::size_t kBlock = RecordReader::kBlockSize;
+    const char* const kLineEnds[] = {"\r\n", "\n", "\r", "\r\r\n", "\rtail of the line\n"};
+    std::mt19937_64 rng(7);
+    ScratchDir dir;
+    for (int text = 0; text < 20; ++text) {
+        std::string bytes;
+        while (bytes.size() < 4 * kBlock) {
+            std::size_t length = rng() % 4 == 0 ? rng() % (kBlock + 100) : rng() % 200;
+            bytes += std::string(length, static_cast<char>('a' + rng() % 26));
+            bytes += kLineEnds[rng() % std::size(kLineEnds)];
+        }
+        if (text % 2 == 1) bytes.resize(bytes.size() - 1 - rng() % 50);  // cut inside a line
+        RecordReader memory = RecordReader::over_bytes(bytes);
+        dir.write("in.txt", bytes);
+        RecordReader file((dir.path() / "in.txt").string(), "test file");
+        std::vector<std::string> from_memory = all_records(memory);
+        std::vector<std::string> from_file = all_records(file);
+        EXPECT_TRUE(from_file == from_memory) << "text " << text << ": " << from_file.size() << " records from the file, "
+                                              << from_memory.size() << " from memory";
+    }
 }
 
 TEST(RecordStream, EveryWrittenRecordEndsWithCrLf) {

@@ -167,51 +167,59 @@ bool RecordReader::next_record_otherwise(std::string_view& record, std::uint64_t
     const char* start = held() + begin_;
     const char* held_end = held() + end_;
     const char* record_end = find_record_end(start, held_end, first_line_ends);
+    const auto scanned = static_cast<std::size_t>(record_end - start);
+    if (record_end == held_end) return next_record_beyond_held(record, scanned, false);
     // After a carriage return the line goes on to its line feed, most often the next character.
     const char* line_feed = record_end;
-    if (record_end != held_end && *record_end == '\r') {
+    if (*record_end == '\r') {
         line_feed = record_end + 1 != held_end && record_end[1] == '\n'
                         ? record_end + 1
                         : static_cast<const char*>(
                               std::memchr(record_end, '\n', static_cast<std::size_t>(held_end - record_end)));
     }
-    if (line_feed != held_end && line_feed != nullptr) {
-        begin_ = static_cast<std::size_t>(line_feed + 1 - held());
-        record = std::string_view(start, static_cast<std::size_t>(record_end - start));
-        ++record_number_;
-        return true;
-    }
-    return next_record_beyond_held(record);
+    if (line_feed == nullptr) return next_record_beyond_held(record, scanned, true);
+    begin_ = static_cast<std::size_t>(line_feed + 1 - held());
+    record = std::string_view(start, scanned);
+    ++record_number_;
+    return true;
 }
 
-bool RecordReader::next_record_beyond_held(std::string_view& record) {
-    std::size_t scanned = begin_;
+bool RecordReader::next_record_beyond_held(std::string_view& record, std::size_t scanned, bool ended) {
+    // `scanned` counts the characters from the record's start already looked at: none of
+    // them is a line feed, and none a carriage return unless `ended`, when the record ends
+    // at the first of them. Offsets from the record's start stay valid when read_more
+    // moves the record to the front of the buffer.
+    std::size_t length = scanned;
     const char* line_feed = nullptr;
-    for (;;) {
-        line_feed = static_cast<const char*>(
-            std::memchr(held() + scanned, '\n', end_ - scanned));
-        if (line_feed != nullptr) break;
-        scanned = end_ - begin_;  // offsets move when read_more compacts the buffer
-        if (!read_more()) break;
-        scanned += begin_;
+    while (line_feed == nullptr && read_more()) {
+        const char* from = held() + begin_ + scanned;
+        const char* held_end = held() + end_;
+        if (ended) {
+            line_feed = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(held_end - from)));
+        } else {
+            const char* record_end = find_record_end(from, held_end, line_end_columns(from));
+            length = static_cast<std::size_t>(record_end - (held() + begin_));
+            ended = record_end != held_end && *record_end == '\r';
+            if (record_end != held_end && *record_end == '\n') {
+                line_feed = record_end;
+            } else if (ended) {
+                line_feed = static_cast<const char*>(
+                    std::memchr(record_end, '\n', static_cast<std::size_t>(held_end - record_end)));
+            }
+        }
+        scanned = end_ - begin_;
     }
     const char* start = held() + begin_;
-    std::size_t line_length;
     if (line_feed != nullptr) {
-        line_length = static_cast<std::size_t>(line_feed - start);
-        begin_ += line_length + 1;
+        begin_ = static_cast<std::size_t>(line_feed + 1 - held());
     } else {
+        // The file ends inside the line: the rest is its last record, given a line feed.
         if (begin_ == end_) return false;
-        line_length = end_ - begin_;
+        if (!ended) length = end_ - begin_;
         begin_ = end_;
         held()[end_] = '\n';
     }
-    // A carriage return ends the record; the rest of the line belongs to no record.
-    const void* carriage_return = std::memchr(start, '\r', line_length);
-    if (carriage_return != nullptr) {
-        line_length = static_cast<std::size_t>(static_cast<const char*>(carriage_return) - start);
-    }
-    record = std::string_view(start, line_length);
+    record = std::string_view(start, length);
     ++record_number_;
     return true;
 }

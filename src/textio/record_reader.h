@@ -47,7 +47,8 @@ private:
     bool read_more();  // false at end of file
     // A line too long for one look, given the line ends that look found (line_end_columns).
     bool next_record_otherwise(std::string_view& record, std::uint64_t first_line_ends);
-    bool next_record_beyond_held(std::string_view& record);  // a record that needs more reads
+    // A record whose line feed needs more reads, its first `scanned` characters looked at.
+    bool next_record_beyond_held(std::string_view& record, std::size_t scanned, bool ended);
 
     std::string path_;
     std::string label_;
