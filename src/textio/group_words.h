@@ -100,15 +100,16 @@ template <const FieldFormat& Layout, std::size_t Index>
 
 // Where word `index` goes whole in a record: its field's columns where they are in the
 // record and the word's blanks in the columns before them.
-template <const FieldFormat& Layout>
-constexpr std::size_t word_offset_in_record(std::size_t index) {
-    const std::size_t end = offset_of(Layout, index) + Layout.steps[index].width;
-    return end >= 8 ? end - 8 : throw "a word ends at its field's end within the record";
+template <const FieldFormat& Layout, std::size_t Index>
+constexpr std::size_t word_offset_in_record() {
+    constexpr std::size_t kEnd = offset_of(Layout, Index) + Layout.steps[Index].width;
+    static_assert(kEnd >= 8, "a word ends at its field's end within the record");
+    return kEnd - 8;
 }
 
 template <const FieldFormat& Layout, std::size_t Index>
 [[gnu::always_inline]] inline void store_word_in_record(const std::uint64_t* words, char* record) {
-    std::memcpy(record + word_offset_in_record<Layout>(Index), &words[Index], 8);
+    std::memcpy(record + word_offset_in_record<Layout, Index>(), &words[Index], 8);
 }
 
 // The words at their targets; where those are the fields of one record, each word is

@@ -281,7 +281,7 @@ template <const FieldFormat& Layout, std::size_t Index>
                                                                           char* record) {
     const __m256i four = Index < 4 ? low : high;
     const __m128i two = (Index & 2) == 0 ? _mm256_castsi256_si128(four) : _mm256_extracti128_si256(four, 1);
-    char* place = record + word_offset_in_record<Layout>(Index);
+    char* place = record + word_offset_in_record<Layout, Index>();
     if constexpr ((Index & 1) == 0) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(place), two);
     } else {
