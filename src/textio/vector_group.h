@@ -355,8 +355,7 @@ template <const FieldFormat& Layout>
     }
     if (!are_words_as_written<Layout>(low, high)) return false;
     store_vector_words<Layout>(low, high, targets, std::make_index_sequence<8>{});
-    const std::uint64_t later_values = values & ~columns_below(group_end);
-    length = static_cast<unsigned>(later_values != 0 ? std::countr_zero(later_values) : group_end);
+    length = static_cast<unsigned>(group_end);
     return true;
 }
 

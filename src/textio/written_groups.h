@@ -67,8 +67,8 @@ template <const FieldFormat& Layout, std::size_t... Index>
 }
 
 // One group of values from `text` (not a blank) on, for the group of targets from
-// `targets` on: true, with the length of its text and of the blanks after it that the
-// window shows, when they are all spelled as their fields write them and parted by blanks.
+// `targets` on: true, with the length of its text, when they are all spelled as their
+// fields write them and parted by blanks.
 template <const FieldFormat& Layout>
 [[gnu::always_inline]] inline bool take_written_group(const char* text, const char* end, const FreeTarget* targets,
                                                       unsigned& length) {
@@ -94,7 +94,7 @@ template <const FieldFormat& Layout>
     if (group.too_long > 7 || ((separators >> group.group_end) & 1) == 0) return false;
     if (!written::is_spelled_as_written(columns.words(group.words), kColumns)) return false;
     store_words<Layout>(group.words, targets, fields);
-    length = static_cast<unsigned>(starts != 0 ? std::countr_zero(starts) : group.group_end);
+    length = static_cast<unsigned>(group.group_end);
     return true;
 }
 
@@ -135,8 +135,8 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
     // Groups start kFields targets apart, as long as a whole group is left.
     const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
     unsigned length = 0;
-    while (at != end && group != groups_end && group->starts_group &&
-           TakeGroup(at, end, group, length)) {
+    // At the record's end the window shows no value, and the take leaves it.
+    while (group != groups_end && group->starts_group && TakeGroup(at, end, group, length)) {
         group += kFields;
         at += length;
         while (*at == ' ') ++at;  // the record's end character is no blank
