@@ -282,11 +282,8 @@ template <const FieldFormat& Layout, std::size_t Index>
     const __m256i four = Index < 4 ? low : high;
     const __m128i two = (Index & 2) == 0 ? _mm256_castsi256_si128(four) : _mm256_extracti128_si256(four, 1);
     char* place = record + word_offset_in_record<Layout, Index>();
-    if constexpr ((Index & 1) == 0) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(place), two);
-    } else {
-        _mm_storeh_pd(reinterpret_cast<double*>(place), _mm_castsi128_pd(two));
-    }
+    const auto word = static_cast<std::uint64_t>(_mm_extract_epi64(two, Index & 1));
+    std::memcpy(place, &word, sizeof word);
 }
 
 // The words at their targets as store_words stores them, straight from the vectors.
