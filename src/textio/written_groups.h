@@ -135,8 +135,7 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
     // Groups start kFields targets apart, as long as a whole group is left.
     const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
     unsigned length = 0;
-    // At the record's end the window shows no value, and the take leaves it.
-    while (group != groups_end && group->starts_group && TakeGroup(at, end, group, length)) {
+    while (at != end && group != groups_end && group->starts_group && TakeGroup(at, end, group, length)) {
         group += kFields;
         at += length;
         while (*at == ' ') ++at;  // the record's end character is no blank
