@@ -584,6 +584,53 @@ TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
     }
 }
 
+// Reals that end in their points are spelled as the fields write them once "000" follows
+// the point: the group reads take such a group whole, in the fields of a record and in
+// fields apart, instead of leaving it to be read value by value.
+TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
+    struct Row {
+        std::array<std::string, kValues> text;
+        std::array<std::string, kValues> written;
+    };
+    const Row kRows[] = {
+        {{"2.500", "270.000", "30", "8", "9999.", "65", "1013.250", "0"},
+         {"2.500", "270.000", "30", "8", "9999.000", "65", "1013.250", "0"}},
+        {{"9999.", "9999.", "9999", "9999", "9999.", "9999", "9999.", "9999"},
+         {"9999.000", "9999.000", "9999", "9999", "9999.000", "9999", "9999.000", "9999"}},
+        {{"5.", "0.250", "-1", "0", "-999.", "100", "0.", "-999"},
+         {"5.000", "0.250", "-1", "0", "-999.000", "100", "0.000", "-999"}},
+    };
+    for (const GroupReadSet& set : group_read_sets()) {
+        for (const auto& [row, written] : kRows) {
+            for (bool as_record : {false, true}) {
+                auto tables = std::make_unique<StationTables>();
+                std::vector<FreeTarget> targets;
+                for (int k = 0; k < kValues; ++k) {
+                    targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(*tables, 0, k));
+                }
+                targets[0].starts_group = true;
+                targets[0].group_is_record = as_record;
+                RecordReader in = RecordReader::over_bytes(joined(row) + "\r\n");
+                std::string_view record;
+                ASSERT_TRUE(in.next_record(record));
+                const char* text = record.data();
+                EXPECT_EQ(set.groups.take_values(text, record.data() + record.size(), targets), std::size_t{kValues})
+                    << set.name << " group reads, \"" << joined(row) << "\"";
+                EXPECT_EQ(tables->first_records(1), station_record(written) + "\r\n") << set.name << " group reads";
+#if defined(KORVALEN_AVX2_COLUMNS)
+                // The vector read takes the group itself, not the read it falls back on.
+                unsigned length = 0;
+                if (machine_has_avx2()) {
+                    EXPECT_TRUE(written_groups_detail::take_vector_group<kStation>(
+                        record.data(), record.data() + record.size(), targets.data(), length))
+                        << "\"" << joined(row) << "\"";
+                }
+#endif
+            }
+        }
+    }
+}
+
 // ---- Columns kept --------------------------------------------------------------------------
 
 struct SpellingCase {
@@ -623,7 +670,10 @@ TEST(WrittenGroupsRead, ValuesLeaveTheColumnsTheirFieldWrites) {
         {"-999.999", "-999.999"}, {"-1000.000", "********"}, {"12345.678", "********"}, {"0.0005", "   0.001"},
         {"1.5E2", " 150.000"},    {"-0", "   0.000"},       {"12", "  12.000"},    {"123", " 123.000"},
         {"9999.", "9999.000"},    {"-999.", "-999.000"},     {"-0.", "   0.000"},   {"10000.", "********"},
-        {"0.", "   0.000"},
+        {"0.", "   0.000"},        {"283.15", " 283.150"},    {"5.5", "   5.500"},   {"-0.5", "  -0.500"},
+        {"-999.9", "-999.900"},  {"9999.99", "9999.990"},  {"0.05", "   0.050"},   {"-0.00", "   0.000"},
+        {"-0.0", "   0.000"},    {"12345.6", "********"},  {"-1000.5", "********"}, {".25", "   0.250"},
+        {"05.5", "   5.500"},
     };
     const SpellingCase integers[] = {
         {"30", "  30"},   {"0", "   0"},    {"-0", "   0"},     {"007", "   7"},   {"+5", "   5"},
