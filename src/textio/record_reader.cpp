@@ -163,51 +163,36 @@ bool RecordReader::next_record(std::string_view& record) {
     return next_record_otherwise(record, ends);
 }
 
-bool RecordReader::next_record_otherwise(std::string_view& record, std::uint64_t first_line_ends) {
-    const char* start = held() + begin_;
-    const char* held_end = held() + end_;
-    const char* record_end = find_record_end(start, held_end, first_line_ends);
-    const auto scanned = static_cast<std::size_t>(record_end - start);
-    if (record_end == held_end) return next_record_beyond_held(record, scanned, false);
-    // After a carriage return the line goes on to its line feed, most often the next character.
-    const char* line_feed = record_end;
-    if (*record_end == '\r') {
-        line_feed = record_end + 1 != held_end && record_end[1] == '\n'
-                        ? record_end + 1
-                        : static_cast<const char*>(
-                              std::memchr(record_end, '\n', static_cast<std::size_t>(held_end - record_end)));
-    }
-    if (line_feed == nullptr) return next_record_beyond_held(record, scanned, true);
-    begin_ = static_cast<std::size_t>(line_feed + 1 - held());
-    record = std::string_view(start, scanned);
-    ++record_number_;
-    return true;
-}
-
-bool RecordReader::next_record_beyond_held(std::string_view& record, std::size_t scanned, bool ended) {
+bool RecordReader::next_record_otherwise(std::string_view& record, std::uint64_t line_ends) {
     // `scanned` counts the characters from the record's start already looked at: none of
     // them is a line feed, and none a carriage return unless `ended`, when the record ends
-    // at the first of them. Offsets from the record's start stay valid when read_more
-    // moves the record to the front of the buffer.
-    std::size_t length = scanned;
+    // at the first of them, `length` on. Offsets from the record's start stay valid when
+    // read_more moves the record to the front of the buffer.
+    std::size_t scanned = 0;
+    std::size_t length = 0;
+    bool ended = false;
     const char* line_feed = nullptr;
-    while (line_feed == nullptr && read_more()) {
+    for (;;) {
         const char* from = held() + begin_ + scanned;
         const char* held_end = held() + end_;
-        if (ended) {
-            line_feed = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(held_end - from)));
-        } else {
-            const char* record_end = find_record_end(from, held_end, line_end_columns(from));
+        if (!ended) {
+            const char* record_end = find_record_end(from, held_end, line_ends);
             length = static_cast<std::size_t>(record_end - (held() + begin_));
-            ended = record_end != held_end && *record_end == '\r';
             if (record_end != held_end && *record_end == '\n') {
                 line_feed = record_end;
-            } else if (ended) {
-                line_feed = static_cast<const char*>(
-                    std::memchr(record_end, '\n', static_cast<std::size_t>(held_end - record_end)));
+            } else if (record_end != held_end) {
+                // After a carriage return the line goes on to its line feed.
+                ended = true;
+                from = record_end;
             }
         }
+        if (ended) {
+            line_feed = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(held_end - from)));
+        }
+        if (line_feed != nullptr) break;
         scanned = end_ - begin_;
+        if (!read_more()) break;
+        line_ends = line_end_columns(held() + begin_ + scanned);
     }
     const char* start = held() + begin_;
     if (line_feed != nullptr) {

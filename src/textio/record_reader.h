@@ -45,10 +45,9 @@ private:
     RecordReader() = default;
     void take_into_use();
     bool read_more();  // false at end of file
-    // A line too long for one look, given the line ends that look found (line_end_columns).
-    bool next_record_otherwise(std::string_view& record, std::uint64_t first_line_ends);
-    // A record whose line feed needs more reads, its first `scanned` characters looked at.
-    bool next_record_beyond_held(std::string_view& record, std::size_t scanned, bool ended);
+    // A line too long for one look or not held whole, given the line ends that look found
+    // (line_end_columns).
+    bool next_record_otherwise(std::string_view& record, std::uint64_t line_ends);
 
     std::string path_;
     std::string label_;
