@@ -47,6 +47,17 @@ std::string_view text_of(const StationTables& tables, std::size_t s, int k) {
     return {columns_of(tables, s, k), width_of(k)};
 }
 
+// Appends the targets of station `s`'s values, held as their columns in `tables`, the first
+// starting a group, and returns that first one.
+FreeTarget& add_station_targets(std::vector<FreeTarget>& targets, StationTables& tables, std::size_t s) {
+    for (int k = 0; k < kValues; ++k) {
+        targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(tables, s, k));
+    }
+    FreeTarget& first = targets[targets.size() - kValues];
+    first.starts_group = true;
+    return first;
+}
+
 // Text with its control characters spelled out, for failure messages.
 std::string shown(std::string_view bytes) {
     std::string text;
@@ -149,12 +160,7 @@ struct Filled {
     std::vector<FreeTarget> block_targets(std::size_t stations) {
         std::vector<FreeTarget> targets = {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
                                            stamp.end_year,   stamp.end_day,   stamp.end_hour,   stamp.end_second};
-        for (std::size_t s = 0; s < stations; ++s) {
-            for (int k = 0; k < kValues; ++k) {
-                targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(*tables, s, k));
-            }
-            targets[kValues * (s + 1)].starts_group = true;
-        }
+        for (std::size_t s = 0; s < stations; ++s) add_station_targets(targets, *tables, s);
         return targets;
     }
 
@@ -605,11 +611,7 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
             for (bool as_record : {false, true}) {
                 auto tables = std::make_unique<StationTables>();
                 std::vector<FreeTarget> targets;
-                for (int k = 0; k < kValues; ++k) {
-                    targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(*tables, 0, k));
-                }
-                targets[0].starts_group = true;
-                targets[0].group_is_record = as_record;
+                add_station_targets(targets, *tables, 0).group_is_record = as_record;
                 RecordReader in = RecordReader::over_bytes(joined(row) + "\r\n");
                 std::string_view record;
                 ASSERT_TRUE(in.next_record(record));
@@ -651,10 +653,7 @@ std::unique_ptr<StationTables> read_one_station(std::string_view bytes, Way way,
     }
     std::vector<FreeTarget> targets = {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
                                        stamp.end_year,   stamp.end_day,   stamp.end_hour,   stamp.end_second};
-    for (int k = 0; k < kValues; ++k) {
-        targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(*tables, 0, k));
-    }
-    targets[kValues].starts_group = true;
+    add_station_targets(targets, *tables, 0);
     FreeFormatReader reader = way == Way::by_groups ? FreeFormatReader(groups) : FreeFormatReader();
     EXPECT_EQ(reader.read(in, targets, false), FreeReadOutcome::done);
     return tables;

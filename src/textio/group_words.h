@@ -98,7 +98,7 @@ template <const FieldFormat& Layout, std::size_t Index>
     std::memcpy(target.place, &field, kWidth);
 }
 
-// Where word `index` goes whole in a record: its field's columns where they are in the
+// Where word `Index` goes whole in a record: its field's columns where they are in the
 // record and the word's blanks in the columns before them.
 template <const FieldFormat& Layout, std::size_t Index>
 constexpr std::size_t word_offset_in_record() {
@@ -108,8 +108,8 @@ constexpr std::size_t word_offset_in_record() {
 }
 
 template <const FieldFormat& Layout, std::size_t Index>
-[[gnu::always_inline]] inline void store_word_in_record(const std::uint64_t* words, char* record) {
-    std::memcpy(record + word_offset_in_record<Layout, Index>(), &words[Index], 8);
+[[gnu::always_inline]] inline void store_word_in_record(std::uint64_t word, char* record) {
+    std::memcpy(record + word_offset_in_record<Layout, Index>(), &word, sizeof word);
 }
 
 // The words at their targets; where those are the fields of one record, each word is
@@ -120,7 +120,8 @@ template <const FieldFormat& Layout, std::size_t... Index>
                                                std::index_sequence<Index...>) {
     if (targets[0].group_is_record) {
         char* record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
-        (store_word_in_record<Layout, sizeof...(Index) - 1 - Index>(words, record), ...);
+        (store_word_in_record<Layout, sizeof...(Index) - 1 - Index>(words[sizeof...(Index) - 1 - Index], record),
+         ...);
         return;
     }
     (store_word<Layout, Index>(words[Index], targets[Index]), ...);

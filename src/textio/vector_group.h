@@ -274,16 +274,12 @@ template <const FieldFormat& Layout>
     return true;
 }
 
-// Word `Index` of the group's words, the four of `low` and the four of `high`, whole
-// where word_offset_in_record says.
-template <const FieldFormat& Layout, std::size_t Index>
-[[gnu::target("avx2"), gnu::always_inline]] inline void store_vector_word(__m256i low, __m256i high,
-                                                                          char* record) {
+// Word `Index` of the group's words, the four of `low` and the four of `high`.
+template <std::size_t Index>
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t vector_word(__m256i low, __m256i high) {
     const __m256i four = Index < 4 ? low : high;
     const __m128i two = (Index & 2) == 0 ? _mm256_castsi256_si128(four) : _mm256_extracti128_si256(four, 1);
-    char* place = record + word_offset_in_record<Layout, Index>();
-    const auto word = static_cast<std::uint64_t>(_mm_extract_epi64(two, Index & 1));
-    std::memcpy(place, &word, sizeof word);
+    return static_cast<std::uint64_t>(_mm_extract_epi64(two, Index & 1));
 }
 
 // The words at their targets as store_words stores them, straight from the vectors.
@@ -292,12 +288,12 @@ template <const FieldFormat& Layout, std::size_t... Index>
                                                      std::index_sequence<Index...>) {
     if (targets[0].group_is_record) {
         char* record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
-        (store_vector_word<Layout, sizeof...(Index) - 1 - Index>(low, high, record), ...);
+        (store_word_in_record<Layout, sizeof...(Index) - 1 - Index>(
+             vector_word<sizeof...(Index) - 1 - Index>(low, high), record),
+         ...);
         return;
     }
-    (store_word<Layout, Index>(static_cast<std::uint64_t>(_mm256_extract_epi64(Index < 4 ? low : high, Index % 4)),
-                               targets[Index]),
-     ...);
+    (store_word<Layout, Index>(vector_word<Index>(low, high), targets[Index]), ...);
 }
 
 // take_written_group for a group of eight values, with the words made and checked in
