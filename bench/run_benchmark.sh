@@ -157,7 +157,7 @@ awk '
     if ($2 == "copy") copy[$1] = wall; else { merge[$1] = wall; order[++n] = $1 }
   }
   END {
-    for (i = 1; i <= n; i++) printf "%-8s merge/copy wall time ratio: %.1f\n", order[i], merge[order[i]] / copy[order[i]]
+    for (i = 1; i <= n; i++) printf "%-8s merge/copy wall time ratio: %.2f\n", order[i], merge[order[i]] / copy[order[i]]
   }' "$summary"
 awk -v l="$memory_layout" -v p="$few_periods" -v r="$few_rss" -v P="$periods" -v R="$full_rss" 'BEGIN {
   printf "peak memory of the merge (%s): %.1f MiB at %d periods, %.1f MiB at %d periods\n", l, r / 1024, p, R / 1024, P
