@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "textio/column_classes.h"
@@ -66,6 +68,26 @@ void copy_fields(const char* record, const FreeTarget* targets, std::index_seque
         return;
     }
     (copy_field<Layout, Index>(record, targets[Index]), ...);
+}
+
+// A check of whether the record at `record`, as long as its layout's record, is spelled
+// exactly as the layout writes it.
+using RecordCheck = bool (*)(const char* record);
+
+// Takes `record`, one read by a RecordReader, for `targets`, whose first starts a group of
+// targets for the fields of `Layout`, when `IsAsWritten` finds it exactly what `Layout`
+// writes for them: returns the number of targets filled, one per field, or 0 when the
+// record must be read otherwise.
+template <const FieldFormat& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline std::size_t take_record_as_written(std::string_view record,
+                                                                 std::span<const FreeTarget> targets) {
+    constexpr std::size_t kFields = Layout.size;
+    static_assert(record_length(Layout) <= kWindow, "a record the window covers");
+    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+    if (record.size() != record_length(Layout) || targets.size() < kFields) return 0;
+    if (!IsAsWritten(record.data())) return 0;
+    copy_fields<Layout>(record.data(), targets.data(), std::make_index_sequence<kFields>{});
+    return kFields;
 }
 
 // The columns of the eight words of a group, as `Layout`'s fields write them.

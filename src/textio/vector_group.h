@@ -16,8 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
-#include <string_view>
 #include <utility>
 
 #include "textio/field_format.h"
@@ -352,21 +350,13 @@ template <const FieldFormat& Layout>
     return true;
 }
 
-// take_written_record, with the record checked in vectors.
+// Whether a whole record is spelled as `Layout` writes it, checked in vectors.
 template <const FieldFormat& Layout>
-[[gnu::target("avx2")]] inline std::size_t take_vector_record(std::string_view record,
-                                                              std::span<const FreeTarget> targets) {
-    constexpr std::size_t kFields = Layout.size;
-    constexpr std::size_t kLength = record_length(Layout);
-    static_assert(kLength <= kWindow, "a record the window covers");
-    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+[[gnu::target("avx2")]] inline bool is_vector_record_as_written(const char* record) {
     static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
-    if (record.size() != kLength || targets.size() < kFields) return 0;
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record.data()));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record.data() + 32));
-    if (!is_spelled_as_written<kColumns, kLength>(low, high)) return 0;
-    copy_fields<Layout>(record.data(), targets.data(), std::make_index_sequence<kFields>{});
-    return kFields;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + 32));
+    return is_spelled_as_written<kColumns, record_length(Layout)>(low, high);
 }
 
 }  // namespace korvalen::written_groups_detail

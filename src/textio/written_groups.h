@@ -98,22 +98,17 @@ template <const FieldFormat& Layout>
     return true;
 }
 
-// Takes `record`, one read by a RecordReader, for `targets`, whose first starts a group of
-// targets for the fields of `Layout`, when the record is exactly what `Layout` writes for
-// them: returns the number of targets filled, one per field, or 0 when the record must be
-// read otherwise.
+// Whether a whole record is spelled as `Layout` writes it, with the instructions every
+// machine of its kind has.
+template <const FieldFormat& Layout>
+[[gnu::always_inline]] inline bool is_record_as_written(const char* record) {
+    static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
+    return written::is_spelled_as_written(BaselineColumns().classes(record, record_length(Layout)), kColumns);
+}
+
 template <const FieldFormat& Layout>
 std::size_t take_written_record(std::string_view record, std::span<const FreeTarget> targets) {
-    constexpr std::size_t kFields = Layout.size;
-    constexpr std::size_t kLength = record_length(Layout);
-    static_assert(kLength <= kWindow, "a record the window covers");
-    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
-    static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
-    auto fields = std::make_index_sequence<kFields>{};
-    if (record.size() != kLength || targets.size() < kFields) return 0;
-    if (!written::is_spelled_as_written(BaselineColumns().classes(record.data(), kLength), kColumns)) return 0;
-    copy_fields<Layout>(record.data(), targets.data(), fields);
-    return kFields;
+    return take_record_as_written<Layout, is_record_as_written<Layout>>(record, targets);
 }
 
 // A take of one group, as take_written_group.
@@ -162,7 +157,7 @@ template <const FieldFormat& Layout>
 template <const FieldFormat& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record(
     std::string_view record, std::span<const FreeTarget> targets) {
-    return take_vector_record<Layout>(record, targets);
+    return take_record_as_written<Layout, is_vector_record_as_written<Layout>>(record, targets);
 }
 
 template <const FieldFormat& Layout>
