@@ -82,7 +82,7 @@ RunResult run_with_file_size_limit(const ScratchDir& dir, rlim_t limit) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit file_size{limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-        execl(KORVALEN_PROGRAM, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+        exec_built_program();
         _exit(127);
     }
     int status = 0;
