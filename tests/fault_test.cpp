@@ -95,7 +95,7 @@ NativeRun run_natively(const ScratchDir& dir, const char* standard_input = nullp
         signal(SIGXFSZ, SIG_IGN);
         rlimit file_size{file_size_limit, file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-        execl(KORVALEN_PROGRAM, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+        exec_built_program();
         _exit(127);
     }
     int status = 0;

@@ -79,8 +79,7 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
     return stop;
 }
 
-void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTarget& target,
-           std::string& scratch) {
+void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTarget& target) {
     ValueTextResult result;
     if (target.kind == ValueKind::integer) {
         std::int32_t value = 0;
@@ -88,7 +87,7 @@ void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTa
         if (result == ValueTextResult::ok) return put_integer(target, value);
     } else {
         float value = 0.0F;
-        result = parse_real_text(text, value, scratch);
+        result = parse_real_text(text, value);
         if (result == ValueTextResult::ok) return put_real(target, value);
     }
     if (result == ValueTextResult::out_of_range) {
@@ -100,15 +99,15 @@ void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTa
 // Stores one value text into every target of `targets`, converting it at most once for
 // each kind.
 void store_repeated(const Scan& scan, std::string_view text, std::size_t at,
-                    std::span<const FreeTarget> targets, std::string& scratch) {
+                    std::span<const FreeTarget> targets) {
     std::optional<std::int32_t> integer;
     std::optional<float> real;
     for (const FreeTarget& target : targets) {
         if (target.kind == ValueKind::integer) {
-            if (!integer) store(scan, text, at, FreeTarget(integer.emplace()), scratch);
+            if (!integer) store(scan, text, at, FreeTarget(integer.emplace()));
             put_integer(target, *integer);
         } else {
-            if (!real) store(scan, text, at, FreeTarget(real.emplace()), scratch);
+            if (!real) store(scan, text, at, FreeTarget(real.emplace()));
             put_real(target, *real);
         }
     }
@@ -132,7 +131,7 @@ std::uint64_t repeat_count(const Scan& scan, std::string_view count_text, std::s
 // repeat count when the text holds a "*". Returns the number of targets it filled or left
 // null, from the first of `targets` on, or 0 when a slash after "r*" ends the read.
 std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* end,
-                               std::span<const FreeTarget> targets, std::string& scratch) {
+                               std::span<const FreeTarget> targets) {
     const char* record = scan.record.data();
     std::size_t start = static_cast<std::size_t>(next - record);
     while (next != end && !is_value_separator(*next)) ++next;
@@ -140,7 +139,7 @@ std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* 
     refuse_parenthesis(scan, text, start);
     std::size_t star = text.find('*');
     if (star == std::string_view::npos) {
-        store(scan, text, start, targets.front(), scratch);
+        store(scan, text, start, targets.front());
         return 1;
     }
     std::uint64_t count = repeat_count(scan, text.substr(0, star), start);
@@ -156,7 +155,7 @@ std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* 
     // The text after "r*" is a value text for the targets, so a further "*" is a character
     // that does not belong to a number.
     refuse_parenthesis(scan, repeated, start + star + 1);
-    store_repeated(scan, repeated, start + star + 1, targets.first(taken), scratch);
+    store_repeated(scan, repeated, start + star + 1, targets.first(taken));
     return taken;
 }
 
@@ -232,7 +231,7 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
         }
         if (*next == '/') return FreeReadOutcome::done;
         comma_flag = false;
-        std::size_t taken = read_spelled_value(scan, next, end, std::span(target, last), scratch_);
+        std::size_t taken = read_spelled_value(scan, next, end, std::span(target, last));
         if (taken == 0) return FreeReadOutcome::done;
         target += taken;
     }
