@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "run_harness.h"
 #include "run_records.h"
@@ -66,7 +67,9 @@ TEST(DriverEndings, ControlFileEndingEarlySaysWhatTheMissingRecordHolds) {
         dir.write("korvalen.inp", control_text(c.control));
         RunResult result = dir.run();
         EXPECT_EQ(result.exit_status, 12);
-        EXPECT_EQ(result.standard_error, "korvalen: " + c.diagnostic + "\n");
+        const std::string line = "korvalen: " + c.diagnostic;
+        EXPECT_TRUE(result.standard_error == line + "\n" || result.standard_error == line + "\r\n")
+            << result.standard_error;
     }
 }
 
@@ -236,10 +239,13 @@ TEST(DriverEndings, MalformedNameIsRefusedAtItsOpening) {
     }
 }
 
-// The bytes of a diagnostic below a blank, other than its line end.
-bool has_control_bytes(const std::string& diagnostic) {
-    for (char c : diagnostic) {
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n') return true;
+// Whether the diagnostic holds a byte below a blank other than its line ends (a line feed,
+// after a carriage return on Windows).
+bool has_control_bytes(std::string_view diagnostic) {
+    for (std::size_t i = 0; i < diagnostic.size(); ++i) {
+        const char c = diagnostic[i];
+        const bool line_end = c == '\n' || (c == '\r' && diagnostic.substr(i + 1, 1) == "\n");
+        if (static_cast<unsigned char>(c) < 0x20 && !line_end) return true;
     }
     return false;
 }
