@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "fuzz_check.h"
 #include "record_split.h"
 #include "textio/fixed_column.h"

@@ -66,7 +66,7 @@ done
 [ "$failed" -eq 0 ] || { echo "the Windows example run differs from the Linux one"; exit 1; }
 
 # The scenarios are the tests of every test file that runs the program through the harness.
-suites=$(grep -rlE --include='*.cpp' 'ScratchDir|"run_harness.h"' tests | xargs sed -nE 's/^TEST(_F|_P)?\(([A-Za-z0-9_]+),.*/\2/p' |
+suites=$(grep -rlE --include='*.cpp' 'ScratchDir|"support/run_harness.h"' tests | xargs sed -nE 's/^TEST(_F|_P)?\(([A-Za-z0-9_]+),.*/\2/p' |
   sort -u | paste -sd '|')
 KORVALEN_RUN="'$wine' '$root/build-mingw/korvalen.exe'" KORVALEN_RUN_SYSTEM=windows \
   ctest --test-dir build-host --output-on-failure --no-tests=error -j "$(nproc)" -R "(^|/)($suites)\."

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run_harness.h"
-#include "run_records.h"
+#include "support/run_harness.h"
+#include "support/run_records.h"
 
 namespace korvalen::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "run_harness.h"
-#include "run_records.h"
+#include "support/run_harness.h"
+#include "support/run_records.h"
 
 namespace korvalen::testing {
 namespace {

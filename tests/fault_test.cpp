@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "run_harness.h"
-#include "run_records.h"
-#include "surf_fixture.h"
+#include "support/run_harness.h"
+#include "support/run_records.h"
+#include "support/surf_fixture.h"
 #include "textio/record_writer.h"
 
 namespace korvalen::testing {

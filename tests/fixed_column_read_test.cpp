@@ -7,7 +7,7 @@
 #include <string>
 
 #include "textio/fixed_column.h"
-#include "textio_test_support.h"
+#include "support/textio_support.h"
 
 namespace korvalen::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "textio/fixed_column.h"
-#include "textio_test_support.h"
+#include "support/textio_support.h"
 
 namespace korvalen::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "textio/free_format.h"
-#include "textio_test_support.h"
+#include "support/textio_support.h"
 
 namespace korvalen::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "surf_fixture.h"
+#include "support/surf_fixture.h"
 
 namespace korvalen::testing {
 namespace {

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "textio/common_values.h"
+#include "textio/common_value_text.h"
 #include "textio/number_format.h"
-#include "textio/value_text.h"
+#include "textio/general_value_text.h"
 
 namespace korvalen::testing {
 namespace {

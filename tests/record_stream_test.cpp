@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run_harness.h"
+#include "support/run_harness.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
 

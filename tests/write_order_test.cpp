@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_failure.h"
-#include "run_harness.h"
+#include "base/run_failure.h"
+#include "support/run_harness.h"
 #include "textio/record_writer.h"
 
 namespace korvalen::testing {

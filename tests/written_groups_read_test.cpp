@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "header/surf_records.h"
 #include "header/surf_types.h"
-#include "textio/field_format.h"
+#include "textio/record_layout.h"
 #include "textio/free_format.h"
 #include "textio/number_format.h"
 #include "textio/record_reader.h"
-#include "textio/written_groups.h"
+#include "textio/written_groups/written_groups.h"
 
 namespace korvalen::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include "driver/control_file.h"
 
 #include "driver/file_names.h"
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "textio/fixed_column.h"
 #include "textio/free_format.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/limits.h"
+#include "header/run_limits.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
 

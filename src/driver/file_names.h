@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/limits.h"
+#include "header/run_limits.h"
 
 namespace korvalen {
 

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "driver/file_names.h"
-#include "driver/limits.h"
-#include "driver/run_failure.h"
+#include "header/run_limits.h"
+#include "base/run_failure.h"
 #include "textio/shown_text.h"
 
 namespace korvalen {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "driver/control_file.h"
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "driver/run_files.h"
 #include "header/header_phases.h"
 #include "merge/period_merge.h"

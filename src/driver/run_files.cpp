@@ -2,7 +2,7 @@
 
 #include "driver/file_names.h"
 #include "driver/name_request.h"
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "textio/shown_text.h"
 
 namespace korvalen {

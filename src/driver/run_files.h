@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/limits.h"
-#include "driver/platform_file.h"
+#include "header/run_limits.h"
+#include "base/platform_file.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
 

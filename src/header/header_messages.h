@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/limits.h"
+#include "header/run_limits.h"
 #include "header/duplicate_ids.h"
 #include "header/surf_types.h"
 #include "textio/record_writer.h"

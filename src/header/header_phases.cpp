@@ -1,6 +1,6 @@
 #include "header/header_phases.h"
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "header/duplicate_ids.h"
 #include "header/header_messages.h"
 

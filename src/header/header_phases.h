@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "driver/limits.h"
+#include "header/run_limits.h"
 #include "header/header_writer.h"
 #include "header/surf_types.h"
 #include "textio/free_format.h"

@@ -1,6 +1,6 @@
 #include "header/header_writer.h"
 
-#include "driver/limits.h"
+#include "header/run_limits.h"
 #include "textio/fixed_column.h"
 
 namespace korvalen {

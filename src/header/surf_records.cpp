@@ -4,7 +4,7 @@
 
 #include "textio/fixed_column.h"
 #include "textio/number_format.h"
-#include "textio/written_groups.h"
+#include "textio/written_groups/written_groups.h"
 
 namespace korvalen {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/limits.h"
-#include "textio/field_format.h"
+#include "header/run_limits.h"
+#include "textio/record_layout.h"
 #include "textio/field_values.h"
 #include "textio/layout_columns.h"
 #include "textio/record_writer.h"

@@ -1,6 +1,6 @@
 #include "merge/period_merge.h"
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "textio/fixed_column.h"
 #include "textio/free_format.h"
 

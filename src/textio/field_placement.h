@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "textio/field_format.h"
+#include "textio/record_layout.h"
 #include "textio/field_values.h"
 #include "textio/number_format.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "textio/field_placement.h"
 #include "textio/shown_text.h"
 

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "textio/field_format.h"
+#include "textio/record_layout.h"
 #include "textio/field_values.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "textio/field_format.h"
+#include "textio/record_layout.h"
 #include "textio/field_values.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"

@@ -1,12 +1,12 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "textio/free_format.h"
-#include "textio/common_values.h"
+#include "textio/common_value_text.h"
 #include "textio/number_format.h"
 #include "textio/shown_text.h"
-#include "textio/value_text.h"
+#include "textio/general_value_text.h"
 
 namespace korvalen {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "textio/field_format.h"
+#include "textio/record_layout.h"
 
 namespace korvalen {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/platform_file.h"
-#include "driver/run_failure.h"
+#include "base/platform_file.h"
+#include "base/run_failure.h"
 
 namespace korvalen {
 

@@ -1,4 +1,4 @@
-#include "textio/vector_group.h"
+#include "textio/written_groups/vector_group.h"
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <utility>
 
-#include "textio/column_classes.h"
-#include "textio/field_format.h"
+#include "textio/written_groups/column_classes.h"
+#include "textio/record_layout.h"
 #include "textio/layout_columns.h"
 #include "textio/free_format.h"
 #include "textio/record_reader.h"
-#include "textio/written_fields.h"
+#include "textio/written_groups/written_fields.h"
 
 namespace korvalen::written_groups_detail {
 

@@ -1,4 +1,4 @@
-#include "surf_fixture.h"
+#include "support/surf_fixture.h"
 
 #include <algorithm>
 #include <charconv>

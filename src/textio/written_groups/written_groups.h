@@ -12,14 +12,14 @@
 #include <string_view>
 #include <utility>
 
-#include "textio/column_classes.h"
-#include "textio/field_format.h"
+#include "textio/written_groups/column_classes.h"
+#include "textio/record_layout.h"
 #include "textio/layout_columns.h"
 #include "textio/free_format.h"
 #include "textio/record_reader.h"
-#include "textio/group_words.h"
-#include "textio/vector_group.h"
-#include "textio/written_fields.h"
+#include "textio/written_groups/group_words.h"
+#include "textio/written_groups/vector_group.h"
+#include "textio/written_groups/written_fields.h"
 
 namespace korvalen {
 

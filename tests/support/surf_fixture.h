@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_harness.h"
+#include "support/run_harness.h"
 
 namespace korvalen::testing {
 

@@ -6,7 +6,7 @@
 // (a value too long for its word, a value spelled some other way) is left to the group
 // read that takes each value apart.
 
-#include "textio/column_classes.h"
+#include "textio/written_groups/column_classes.h"
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
@@ -18,11 +18,11 @@
 #include <cstring>
 #include <utility>
 
-#include "textio/field_format.h"
+#include "textio/record_layout.h"
 #include "textio/free_format.h"
-#include "textio/group_words.h"
+#include "textio/written_groups/group_words.h"
 #include "textio/record_reader.h"
-#include "textio/written_fields.h"
+#include "textio/written_groups/written_fields.h"
 
 namespace korvalen::written_groups_detail {
 

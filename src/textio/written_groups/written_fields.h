@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textio/column_classes.h"
+#include "textio/written_groups/column_classes.h"
 
 namespace korvalen::written {
 

@@ -1,8 +1,8 @@
-#include "run_records.h"
+#include "support/run_records.h"
 
 #include <cstdio>
 
-#include "run_harness.h"
+#include "support/run_harness.h"
 
 namespace korvalen::testing {
 

@@ -1,9 +1,9 @@
-#include "textio/value_text.h"
+#include "textio/general_value_text.h"
 
 #include <cmath>
 #include <limits>
 
-#include "textio/common_values.h"
+#include "textio/common_value_text.h"
 #include "textio/nearest_float.h"
 
 namespace korvalen {

@@ -1,4 +1,4 @@
-#include "driver/platform_file.h"
+#include "base/platform_file.h"
 
 #include <cerrno>
 #include <cstring>
