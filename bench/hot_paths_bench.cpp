@@ -58,7 +58,7 @@ std::vector<StationSample> station_samples(std::size_t count) {
 // The station records of one block of 500 stations, written as the merge writes them.
 void BM_WriteStationRecord(benchmark::State& state) {
     const std::vector<StationSample> samples = station_samples(kBlockStations);
-    auto tables = std::make_unique<StationTables>();
+    auto tables = std::make_unique<StationRecords>();
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const StationSample& s = samples[i];
         format_real_field(s.speed, 8, 3, tables->value(0, i));
@@ -128,7 +128,7 @@ void BM_ReadDataBlock(benchmark::State& state) {
     constexpr int kBlocks = 64;
     const auto spelling = static_cast<Spelling>(state.range(0));
     const std::string text = data_blocks(kBlocks, spelling);
-    auto tables = std::make_unique<StationTables>();
+    auto tables = std::make_unique<StationRecords>();
     DataBlockReader blocks(*tables);
     PeriodStamp stamp;
     RecordReader in = RecordReader::over_bytes(text);

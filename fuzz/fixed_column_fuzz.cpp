@@ -89,7 +89,7 @@ struct TextPlaces {
     }
 };
 
-void read_record(RecordReader& in, const FieldFormat& format, const std::vector<FieldTarget>& t) {
+void read_record(RecordReader& in, const RecordLayout& format, const std::vector<FieldTarget>& t) {
     switch (t.size()) {
         case 1: read_fixed(in, format, {t[0]}); return;
         case 3: read_fixed(in, format, {t[0], t[1], t[2]}); return;
@@ -100,7 +100,7 @@ void read_record(RecordReader& in, const FieldFormat& format, const std::vector<
 
 // Reads every record of `bytes` with the layout, one read per record, then one read past
 // the last record, and compares each read with the rules.
-void check_layout(std::string_view bytes, const FieldFormat& format, const std::vector<Field>& fields) {
+void check_layout(std::string_view bytes, const RecordLayout& format, const std::vector<Field>& fields) {
     std::vector<std::string_view> records = split_records(bytes);
     RecordReader in = RecordReader::over_bytes(bytes);
     for (std::size_t r = 0; r <= records.size(); ++r) {
@@ -154,13 +154,13 @@ std::vector<Field> integers(std::initializer_list<std::size_t> widths, std::size
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace korvalen;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    static constexpr FieldFormat kControlText = layout("35X,A132");
-    static constexpr FieldFormat kControlCount = layout("35X,I10");
-    static constexpr FieldFormat kDatasetRecord = layout("2A16,A64");
-    static constexpr FieldFormat kCommentRecord = layout("A80");
-    static constexpr FieldFormat kCodeRecord = layout("A8");
-    static constexpr FieldFormat kPeriodRecord = layout("2(I6,2I4,I6),I5");
-    static constexpr FieldFormat kStationIdRecord = layout("I8");
+    static constexpr RecordLayout kControlText = layout("35X,A132");
+    static constexpr RecordLayout kControlCount = layout("35X,I10");
+    static constexpr RecordLayout kDatasetRecord = layout("2A16,A64");
+    static constexpr RecordLayout kCommentRecord = layout("A80");
+    static constexpr RecordLayout kCodeRecord = layout("A8");
+    static constexpr RecordLayout kPeriodRecord = layout("2(I6,2I4,I6),I5");
+    static constexpr RecordLayout kStationIdRecord = layout("I8");
     check_layout(bytes, kControlText, {{36, 132, false}});
     check_layout(bytes, kControlCount, {{36, 10, true}});
     check_layout(bytes, kDatasetRecord, {{1, 16, false}, {17, 16, false}, {33, 64, false}});

@@ -33,7 +33,7 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 3;
 constexpr std::size_t kMostTargets = 8 + 8 * 500;
-constexpr FieldFormat kStationRecord = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+constexpr RecordLayout kStationRecord = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
 constexpr std::size_t kMostColumns = 18;
 
 // The kind of target i: the data block's order (a stamp of eight integers, then stations of

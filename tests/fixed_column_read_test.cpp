@@ -12,18 +12,18 @@
 namespace korvalen::testing {
 namespace {
 
-constexpr FieldFormat kCount = layout("35X,I10");
-constexpr FieldFormat kName = layout("35X,A132");
-constexpr FieldFormat kI4 = layout("I4");
-constexpr FieldFormat kI8 = layout("I8");
-constexpr FieldFormat kI11 = layout("I11");
-constexpr FieldFormat kI20 = layout("I20");
-constexpr FieldFormat kA4 = layout("A4");
-constexpr FieldFormat kA8 = layout("A8");
-constexpr FieldFormat kI10 = layout("I10");
+constexpr RecordLayout kCount = layout("35X,I10");
+constexpr RecordLayout kName = layout("35X,A132");
+constexpr RecordLayout kI4 = layout("I4");
+constexpr RecordLayout kI8 = layout("I8");
+constexpr RecordLayout kI11 = layout("I11");
+constexpr RecordLayout kI20 = layout("I20");
+constexpr RecordLayout kA4 = layout("A4");
+constexpr RecordLayout kA8 = layout("A8");
+constexpr RecordLayout kI10 = layout("I10");
 
 struct IntegerReadCase {
-    const FieldFormat* format;
+    const RecordLayout* format;
     std::string record;
     std::int32_t value;  // when status is 0
     int status;          // exit status of the failure, 0 when the read succeeds
@@ -111,7 +111,7 @@ TEST(FixedColumnRead, EachReadTakesTheNextRecord) {
 }
 
 TEST(FixedColumnRead, ReversionTakesFurtherRecords) {
-    constexpr FieldFormat kPeriod = layout("2(I6,2I4,I6),I5");
+    constexpr RecordLayout kPeriod = layout("2(I6,2I4,I6),I5");
     RecordReader in = RecordReader::over_bytes(
         "  2013   1   1     0  2013  32   2  3600    4\r\n     7   8\r\n");
     std::int32_t v[11] = {};
@@ -130,7 +130,7 @@ TEST(FixedColumnRead, ReversionTakesFurtherRecords) {
 TEST(FixedColumnRead, FailuresCarryTheirKind) {
     std::int32_t value = 0;
     struct Case {
-        const FieldFormat* format;
+        const RecordLayout* format;
         std::string bytes;
         FailureKind kind;
     };

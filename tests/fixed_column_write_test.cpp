@@ -21,13 +21,13 @@ std::string crlf_records(const std::vector<std::string_view>& shown) {
     return bytes;
 }
 
-constexpr FieldFormat kF83 = layout("F8.3");
-constexpr FieldFormat kF53 = layout("F5.3");
-constexpr FieldFormat kF43 = layout("F4.3");
-constexpr FieldFormat kF60 = layout("F6.0");
+constexpr RecordLayout kF83 = layout("F8.3");
+constexpr RecordLayout kF53 = layout("F5.3");
+constexpr RecordLayout kF43 = layout("F4.3");
+constexpr RecordLayout kF60 = layout("F6.0");
 
 struct RealFieldCase {
-    const FieldFormat* format;
+    const RecordLayout* format;
     float value;
     std::string_view shown;
 };
@@ -67,14 +67,14 @@ TEST(FixedColumnWrite, RealFieldRoundsTheExactValueAndDropsTheSignOfZero) {
     }
 }
 
-constexpr FieldFormat kI3 = layout("I3");
-constexpr FieldFormat kI4 = layout("I4");
-constexpr FieldFormat kI5 = layout("I5");
-constexpr FieldFormat kI8 = layout("I8");
-constexpr FieldFormat kI11 = layout("I11");
+constexpr RecordLayout kI3 = layout("I3");
+constexpr RecordLayout kI4 = layout("I4");
+constexpr RecordLayout kI5 = layout("I5");
+constexpr RecordLayout kI8 = layout("I8");
+constexpr RecordLayout kI11 = layout("I11");
 
 struct IntegerFieldCase {
-    const FieldFormat* format;
+    const RecordLayout* format;
     std::int32_t value;
     std::string_view shown;
 };
@@ -103,22 +103,22 @@ TEST(FixedColumnWrite, IntegerFieldIsRightJustifiedOrAsterisks) {
     }
 }
 
-constexpr FieldFormat kStamp = layout("2(3I4,I5,3X)");
-constexpr FieldFormat kStation = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
-constexpr FieldFormat kShortGroup = layout("I3,2(I2)");
-constexpr FieldFormat kGroupInside = layout("I3,2(I2),I4");
-constexpr FieldFormat kShortGroupEnclosed = layout("(I3,2(I2))");
-constexpr FieldFormat kBreakBetween = layout("I2,/,I2");
-constexpr FieldFormat kReportHeading = layout("/,/,'Date/time of last record processed:'");
-constexpr FieldFormat kProducedBy = layout(
+constexpr RecordLayout kStamp = layout("2(3I4,I5,3X)");
+constexpr RecordLayout kStation = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+constexpr RecordLayout kShortGroup = layout("I3,2(I2)");
+constexpr RecordLayout kGroupInside = layout("I3,2(I2),I4");
+constexpr RecordLayout kShortGroupEnclosed = layout("(I3,2(I2))");
+constexpr RecordLayout kBreakBetween = layout("I2,/,I2");
+constexpr RecordLayout kReportHeading = layout("/,/,'Date/time of last record processed:'");
+constexpr RecordLayout kProducedBy = layout(
     "'Produced by KORVALEN  - Version: ',A16,2X,'Level: ',A16,/,"
     "'Following comment lines from each input SURF.DAT file'");
-constexpr FieldFormat kInputEcho = layout("5X,'Input file ',I3,':',1X,A132");
-constexpr FieldFormat kSkipThenText = layout("3X,'x'");
-constexpr FieldFormat kSkipBeforeBreak = layout("3X,/,'x'");
-constexpr FieldFormat kTrailingSkip = layout("I2,5X");
-constexpr FieldFormat kA8 = layout("A8");
-constexpr FieldFormat kA4 = layout("A4");
+constexpr RecordLayout kInputEcho = layout("5X,'Input file ',I3,':',1X,A132");
+constexpr RecordLayout kSkipThenText = layout("3X,'x'");
+constexpr RecordLayout kSkipBeforeBreak = layout("3X,/,'x'");
+constexpr RecordLayout kTrailingSkip = layout("I2,5X");
+constexpr RecordLayout kA8 = layout("A8");
+constexpr RecordLayout kA4 = layout("A4");
 
 struct RecordsCase {
     const char* reason;

@@ -163,7 +163,7 @@ TEST(NumberOracle, ThousandthsF83IsTheFieldOfTheNearestFloat) {
         for (bool negative : {false, true}) {
             char field[8];
             char expected[8];
-            write_thousandths_f8_3(thousandths, negative, field);
+            fill_thousandths_f8_3(thousandths, negative, field);
             format_real_field(negative ? -nearest : nearest, 8, 3, expected);
             if (std::memcmp(field, expected, 8) != 0) {
                 m.add(std::string(negative ? "-" : "") + std::to_string(thousandths) + " thousandths: \"" +

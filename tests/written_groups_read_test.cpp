@@ -31,25 +31,25 @@
 namespace korvalen::testing {
 namespace {
 
-constexpr FieldFormat kStation = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+constexpr RecordLayout kStation = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
 constexpr int kValues = 8;
 
 bool is_integer_value(int k) { return kStation.steps[static_cast<std::size_t>(k)].op == LayoutOp::integer; }
 std::size_t width_of(int k) { return kStation.steps[static_cast<std::size_t>(k)].width; }
 
 // The columns of value k (0 to 7) of station s.
-template <class Tables>  // StationTables, const or not
+template <class Tables>  // StationRecords, const or not
 auto columns_of(Tables& tables, std::size_t s, int k) {
     return tables.value(static_cast<std::size_t>(k), s);
 }
 
-std::string_view text_of(const StationTables& tables, std::size_t s, int k) {
+std::string_view text_of(const StationRecords& tables, std::size_t s, int k) {
     return {columns_of(tables, s, k), width_of(k)};
 }
 
 // Appends the targets of station `s`'s values, held as their columns in `tables`, the first
 // starting a group, and returns that first one.
-FreeTarget& add_station_targets(std::vector<FreeTarget>& targets, StationTables& tables, std::size_t s) {
+FreeTarget& add_station_targets(std::vector<FreeTarget>& targets, StationRecords& tables, std::size_t s) {
     for (int k = 0; k < kValues; ++k) {
         targets.emplace_back(kStation.steps[static_cast<std::size_t>(k)], columns_of(tables, s, k));
     }
@@ -74,9 +74,9 @@ std::string shown(std::string_view bytes) {
 
 // Tables in which every value has a text of its own, so that a target that one way leaves
 // alone and the other fills shows up.
-const StationTables& marked_tables() {
-    static const std::unique_ptr<StationTables> marked = [] {
-        auto tables = std::make_unique<StationTables>();
+const StationRecords& marked_tables() {
+    static const std::unique_ptr<StationRecords> marked = [] {
+        auto tables = std::make_unique<StationRecords>();
         for (std::size_t s = 0; s < kMaxStations; ++s) {
             for (int k = 0; k < kValues; ++k) {
                 int n = static_cast<int>(s) * kValues + k;
@@ -140,13 +140,13 @@ const char* name_of(Way way) {
 // What one way of reading fills, kept from text to text: the tables and the stamp, and how
 // its last read ended.
 struct Filled {
-    std::unique_ptr<StationTables> tables = std::make_unique<StationTables>();
+    std::unique_ptr<StationRecords> tables = std::make_unique<StationRecords>();
     PeriodStamp stamp;
     std::string ending;
 
     // The marked texts in the first `stations`, and a stamp of its own.
     void reset(std::size_t stations) {
-        const StationTables& marked = marked_tables();
+        const StationRecords& marked = marked_tables();
         for (std::size_t s = 0; s < stations; ++s) {
             for (int k = 0; k < kValues; ++k) {
                 std::memcpy(columns_of(*tables, s, k), columns_of(marked, s, k), width_of(k));
@@ -587,7 +587,7 @@ TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
         EXPECT_GT(reads.endings.failure, kTexts / 10);
         EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2) << set.name;
         // Groups of values apart from their records are taken on little-endian machines only.
-        if (written::kFirstCharacterLowest) {
+        if (written::kLittleEndian) {
             EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2) << set.name;
         } else {
             EXPECT_EQ(group_counts.from_values, 0U) << set.name;
@@ -615,7 +615,7 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
     for (const GroupReadSet& set : group_read_sets()) {
         for (const auto& [row, written] : kRows) {
             for (bool as_record : {false, true}) {
-                auto tables = std::make_unique<StationTables>();
+                auto tables = std::make_unique<StationRecords>();
                 std::vector<FreeTarget> targets;
                 add_station_targets(targets, *tables, 0).group_is_record = as_record;
                 RecordReader in = RecordReader::over_bytes(joined(row) + "\r\n");
@@ -623,7 +623,7 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
                 ASSERT_TRUE(in.next_record(record));
                 const char* text = record.data();
                 const std::size_t taken = set.groups.take_values(text, record.data() + record.size(), targets);
-                if (!written::kFirstCharacterLowest) {
+                if (!written::kLittleEndian) {
                     EXPECT_EQ(taken, 0U) << set.name << " group reads, \"" << joined(row) << "\"";
                     EXPECT_EQ(text, record.data()) << set.name << " group reads";
                     continue;
@@ -634,8 +634,8 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
 #if defined(KORVALEN_AVX2_COLUMNS)
                 // The vector read takes the group itself, not the read it falls back on.
                 unsigned length = 0;
-                if (machine_has_avx2()) {
-                    EXPECT_TRUE(written_groups_detail::take_vector_group<kStation>(
+                if (written::machine_has_avx2()) {
+                    EXPECT_TRUE(written::take_vector_group<kStation>(
                         record.data(), record.data() + record.size(), targets.data(), length))
                         << "\"" << joined(row) << "\"";
                 }
@@ -654,8 +654,8 @@ struct SpellingCase {
 
 // The tables after one block of one station is read from `bytes` the given way, by groups
 // with `groups`.
-std::unique_ptr<StationTables> read_one_station(std::string_view bytes, Way way, const WrittenGroups& groups) {
-    auto tables = std::make_unique<StationTables>();
+std::unique_ptr<StationRecords> read_one_station(std::string_view bytes, Way way, const WrittenGroups& groups) {
+    auto tables = std::make_unique<StationRecords>();
     PeriodStamp stamp;
     RecordReader in = RecordReader::over_bytes(bytes);
     if (way == Way::data_block_reader) {
@@ -697,7 +697,7 @@ TEST(WrittenGroupsRead, ValuesLeaveTheColumnsTheirFieldWrites) {
             std::string bytes = lines({kStampRecord, as_record ? station_record(row) : joined(row)});
             for (const GroupReadSet& set : group_read_sets()) {
                 for (Way way : {Way::value_by_value, Way::by_groups, Way::data_block_reader}) {
-                    std::unique_ptr<StationTables> tables = read_one_station(bytes, way, set.groups);
+                    std::unique_ptr<StationRecords> tables = read_one_station(bytes, way, set.groups);
                     EXPECT_EQ(text_of(*tables, 0, k), c.columns)
                         << "\"" << shown(bytes) << "\" read " << name_of(way) << ", " << set.name << " group reads";
                 }

@@ -9,16 +9,16 @@ namespace korvalen {
 
 namespace {
 
-constexpr FieldFormat kBanner =
+constexpr RecordLayout kBanner =
     layout("1X,'KORVALEN:',5X,'Version: ',A16,/,15X,'Level: ',A16");
-constexpr FieldFormat kControlText = layout("35X,A132");
-constexpr FieldFormat kControlCount = layout("35X,I10");
-constexpr FieldFormat kInputEcho = layout("5X,'Input file ',I3,':',1X,A132");
-constexpr FieldFormat kOutputEcho = layout("8X,'Output file:',1X,A132");
-constexpr FieldFormat kTooManyFiles = layout(
+constexpr RecordLayout kControlText = layout("35X,A132");
+constexpr RecordLayout kControlCount = layout("35X,I10");
+constexpr RecordLayout kInputEcho = layout("5X,'Input file ',I3,':',1X,A132");
+constexpr RecordLayout kOutputEcho = layout("8X,'Output file:',1X,A132");
+constexpr RecordLayout kTooManyFiles = layout(
     "/,/,'Error in input file -- number of files to merge ','exceeds maximum',/,5X,"
     "'NFILES = ',I5,/,5X,'MXFILES = ',I5");
-constexpr FieldFormat kNoFiles = layout(
+constexpr RecordLayout kNoFiles = layout(
     "/,/,'Error in input file -- number of files to merge ','is zero',/,5X,'NFILES = ',I5");
 
 constexpr const char* kCountRecord = "the input count in columns 36-45";
@@ -26,7 +26,7 @@ constexpr const char* kCountRecord = "the input count in columns 36-45";
 // Reads the next control record. When the file has none left, the diagnostic says which
 // record was missing and what it would have held, `holds`, so that the file can be mended
 // at once.
-void read_control_record(RecordReader& control, const FieldFormat& format,
+void read_control_record(RecordReader& control, const RecordLayout& format,
                          std::initializer_list<FieldTarget> targets, const std::string& holds) {
     try {
         read_fixed(control, format, targets);

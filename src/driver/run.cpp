@@ -14,10 +14,10 @@ namespace korvalen {
 
 namespace {
 
-// The tables of a run, allocated once.
+// What a run holds for all its inputs, allocated once.
 struct RunTables {
     RunHeaders headers;
-    StationTables stations;
+    StationRecords stations;
     DataBlockReader blocks{stations};
     FreeFormatReader reader;
 };

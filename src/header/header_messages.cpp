@@ -7,10 +7,10 @@ namespace korvalen {
 
 namespace {
 
-constexpr FieldFormat kFileTypeError = layout(
+constexpr RecordLayout kFileTypeError = layout(
     "/,/,1X,'Error - Input file is not a SURF.DAT file',/,1X,'Input file #',I3,3X,"
     "'filename: ',A132,/,1X,'File type: ',A16,' (read from record #1 of file)'");
-constexpr FieldFormat kFileVersionError = layout(
+constexpr RecordLayout kFileVersionError = layout(
     "/,/,1X,'Error - Input file is not a v2.1 SURF.DAT file',/,1X,'Input file #',I3,3X,"
     "'filename: ',A132,/,1X,'File version: ',A16,' (read from record #1 of file)'");
 

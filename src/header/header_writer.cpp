@@ -6,7 +6,7 @@
 namespace korvalen {
 
 namespace {
-constexpr FieldFormat kAddedComments = layout(
+constexpr RecordLayout kAddedComments = layout(
     "'Produced by KORVALEN  - Version: ',A16,2X,'Level: ',A16,/,"
     "'Following comment lines from each input SURF.DAT file'");
 }

@@ -10,18 +10,18 @@ namespace korvalen {
 
 namespace {
 
-constexpr FieldFormat kDatasetRecord = layout("2A16,A64");
-constexpr FieldFormat kCommentRecord = layout("A80");
-constexpr FieldFormat kCodeRecord = layout("A8");
-constexpr FieldFormat kPeriodRecord = layout("2(I6,2I4,I6),I5");
-constexpr FieldFormat kStationIdRecord = layout("I8");
-constexpr FieldFormat kStampRecord = layout("2(3I4,I5,3X)");
+constexpr RecordLayout kDatasetRecord = layout("2A16,A64");
+constexpr RecordLayout kCommentRecord = layout("A80");
+constexpr RecordLayout kCodeRecord = layout("A8");
+constexpr RecordLayout kPeriodRecord = layout("2(I6,2I4,I6),I5");
+constexpr RecordLayout kStationIdRecord = layout("I8");
+constexpr RecordLayout kStampRecord = layout("2(3I4,I5,3X)");
 constexpr std::size_t kValuesPerStation = 8;
 static_assert(kStationRecord.size == kValuesPerStation, "the station record is its eight fields");
 
 }  // namespace
 
-StationTables::StationTables() {
+StationRecords::StationRecords() {
     RecordWriter zero_record;
     write_fixed(zero_record, kStationRecord, {0.0F, 0.0F, 0, 0, 0.0F, 0, 0.0F, 0});
     const std::string& record = zero_record.text();
@@ -77,18 +77,18 @@ void write_station_id_record(RecordWriter& out, std::int32_t id) {
     write_fixed(out, kStationIdRecord, {id});
 }
 
-// Station values spelled as the program writes them are copied into the tables a station
+// Station values spelled as the program writes them are copied into their records a station
 // at a time.
-DataBlockReader::DataBlockReader(StationTables& tables) : reader_(written_groups<kStationRecord>()) {
+DataBlockReader::DataBlockReader(StationRecords& stations) : reader_(written_groups<kStationRecord>()) {
     targets_.reserve(kValuesPerStation + kValuesPerStation * kMaxStations);
     targets_.resize(kValuesPerStation);  // the stamp's, set by each read
     for (std::size_t s = 0; s < kMaxStations; ++s) {
         for (std::size_t field = 0; field < kValuesPerStation; ++field) {
-            targets_.emplace_back(kStationRecord.steps[field], tables.value(field, s));
+            targets_.emplace_back(kStationRecord.steps[field], stations.value(field, s));
         }
         FreeTarget& first = targets_[targets_.size() - kValuesPerStation];
         first.starts_group = true;
-        first.group_is_record = true;  // the tables hold each station's values as its record
+        first.group_is_record = true;  // each station's values are held as its record
     }
 }
 
@@ -113,9 +113,9 @@ void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp) {
                  stamp.end_year, stamp.end_day, stamp.end_hour, stamp.end_second});
 }
 
-void write_station_records(RecordWriter& out, const StationTables& tables, int station_count) {
+void write_station_records(RecordWriter& out, const StationRecords& stations, int station_count) {
     std::size_t count = station_count > 0 ? static_cast<std::size_t>(station_count) : 0;
-    out.put_records(tables.first_records(count), static_cast<std::int64_t>(count));
+    out.put_records(stations.first_records(count), static_cast<std::int64_t>(count));
 }
 
 }  // namespace korvalen

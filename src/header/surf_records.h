@@ -34,7 +34,7 @@ void write_station_id_record(RecordWriter& out, std::int32_t id);
 // Reads data blocks: a stamp and the values of each station, free-format over any records.
 class DataBlockReader {
 public:
-    explicit DataBlockReader(StationTables& tables);
+    explicit DataBlockReader(StationRecords& stations);
     // False when the file ends before the block is complete; the values read before the end
     // are kept.
     bool read(RecordReader& in, int station_count, PeriodStamp& stamp);
@@ -45,7 +45,7 @@ private:
 };
 
 void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp);
-// One station record for each of the first `station_count` stations of the tables.
-void write_station_records(RecordWriter& out, const StationTables& tables, int station_count);
+// The records of the first `station_count` stations.
+void write_station_records(RecordWriter& out, const StationRecords& stations, int station_count);
 
 }  // namespace korvalen

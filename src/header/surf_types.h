@@ -1,6 +1,6 @@
 #pragma once
-// The values of a SURF.DAT file that a run holds: period stamps, the station value tables
-// and the header kept for each input.
+// The values of a SURF.DAT file that a run holds: period stamps, the station records of a
+// data block and the header kept for each input.
 
 #include <array>
 #include <cstddef>
@@ -31,26 +31,24 @@ struct PeriodStamp {
 };
 
 // The station record: the eight values of a station for one period, in the output.
-inline constexpr FieldFormat kStationRecord =
+inline constexpr RecordLayout kStationRecord =
     layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
 
-// The eight values of every station of one data block, one table per value: real, real,
-// integer, integer, real, integer, real, integer. Copied, never interpreted, so each value
-// is held as the columns of its field in the station record (`F8.3` or `I4`), and the eight
-// tables are interleaved as the station records they are written as: entry s of table k is
-// field k of record s, and each record ends as every written record does. A block's
-// records go out in one copy. Every value starts as zero.
-struct StationTables {
+// The station records of one data block, one after another, ready to be written: the
+// values are copied, never interpreted, so each is held as the columns of its field in the
+// station record (`F8.3` or `I4`), and each record ends as every written record does. A
+// block's records go out in one copy. Every value starts as zero.
+struct StationRecords {
     static constexpr std::size_t kRecordSize = record_length(kStationRecord) + kRecordEnd.size();
     std::array<char, kMaxStations * kRecordSize> records;
 
-    StationTables();
+    StationRecords();
     // The columns of value `field` (0 to 7) of station `station` (0 on).
     char* value(std::size_t field, std::size_t station) {
         return records.data() + station * kRecordSize + offset_of(kStationRecord, field);
     }
     const char* value(std::size_t field, std::size_t station) const {
-        return const_cast<StationTables*>(this)->value(field, station);
+        return const_cast<StationRecords*>(this)->value(field, station);
     }
     // The records of stations 0 to count - 1, one after another.
     std::string_view first_records(std::size_t count) const { return {records.data(), count * kRecordSize}; }

@@ -8,7 +8,7 @@ namespace korvalen {
 
 namespace {
 
-constexpr FieldFormat kReportHeading = layout("/,/,'Date/time of last record processed:'");
+constexpr RecordLayout kReportHeading = layout("/,/,'Date/time of last record processed:'");
 
 void write_stamp_mismatch(RecordWriter& list, int input, const PeriodStamp& follower, const PeriodStamp& lead) {
     const PeriodStamp& f = follower;
@@ -43,13 +43,13 @@ void write_report(RecordWriter& list, const PeriodStamp& lead) {
 }  // namespace
 
 void merge_periods(std::span<RecordReader> inputs, const RunHeaders& headers, RecordWriter& output,
-                   RecordWriter& list, DataBlockReader& blocks, StationTables& tables) {
+                   RecordWriter& list, DataBlockReader& blocks, const StationRecords& records) {
     PeriodStamp lead;
     PeriodStamp follower;
     const int lead_stations = headers.inputs[0].station_count;
     while (blocks.read(inputs[0], lead_stations, lead)) {
         write_stamp_record(output, lead);
-        write_station_records(output, tables, lead_stations);
+        write_station_records(output, records, lead_stations);
         for (int i = 1; i < headers.file_count; ++i) {
             const int stations = headers.inputs[static_cast<std::size_t>(i)].station_count;
             if (!blocks.read(inputs[static_cast<std::size_t>(i)], stations, follower)) {
@@ -60,7 +60,7 @@ void merge_periods(std::span<RecordReader> inputs, const RunHeaders& headers, Re
                 write_stamp_mismatch(list, i + 1, follower, lead);
                 stop_run();
             }
-            write_station_records(output, tables, stations);
+            write_station_records(output, records, stations);
         }
     }
     write_report(list, lead);

@@ -12,6 +12,6 @@ namespace korvalen {
 // end-of-run report. A stamp that differs from input 1's, or another input ending first,
 // writes its message and stops the run.
 void merge_periods(std::span<RecordReader> inputs, const RunHeaders& headers, RecordWriter& output,
-                   RecordWriter& list, DataBlockReader& blocks, StationTables& tables);
+                   RecordWriter& list, DataBlockReader& blocks, const StationRecords& records);
 
 }  // namespace korvalen

@@ -1,8 +1,8 @@
 #pragma once
 // The common spellings of free-format values, converted on a short exact path inside the
 // scan of a record: an optional sign and digits, with at most one point for a real. Every
-// other spelling goes to the general rules (value_text.h), which give the same value for
-// every text taken here.
+// other spelling goes to the general rules (general_value_text.h), which give the same
+// value for every text taken here.
 
 #include <cstddef>
 #include <cstdint>

@@ -27,32 +27,29 @@ FixedText<N> fixed_text(std::string_view value) {
     return text;
 }
 
-enum class ValueKind : std::uint8_t { integer, real, character };
-
-// One value of a write.
+// One value of a write. The layout step it meets decides which member is written.
 struct FieldValue {
-    ValueKind kind;
     std::int32_t integer = 0;
     float real = 0.0F;
     std::string_view text;
 
-    FieldValue(std::int32_t value) : kind(ValueKind::integer), integer(value) {}
-    FieldValue(float value) : kind(ValueKind::real), real(value) {}
-    FieldValue(std::string_view value) : kind(ValueKind::character), text(value) {}
+    FieldValue(std::int32_t value) : integer(value) {}
+    FieldValue(float value) : real(value) {}
+    FieldValue(std::string_view value) : text(value) {}
     template <std::size_t N>
-    FieldValue(const FixedText<N>& value) : kind(ValueKind::character), text(view(value)) {}
+    FieldValue(const FixedText<N>& value) : text(view(value)) {}
 };
 
-// One destination of a fixed-column read: an integer or a character field.
+// One destination of a fixed-column read: an integer or a character field, as the layout
+// step it meets says.
 struct FieldTarget {
-    ValueKind kind;
     std::int32_t* integer = nullptr;
     char* text = nullptr;
     std::size_t length = 0;
 
-    FieldTarget(std::int32_t& value) : kind(ValueKind::integer), integer(&value) {}
+    FieldTarget(std::int32_t& value) : integer(&value) {}
     template <std::size_t N>
-    FieldTarget(FixedText<N>& value) : kind(ValueKind::character), text(value.data()), length(N) {}
+    FieldTarget(FixedText<N>& value) : text(value.data()), length(N) {}
 };
 
 }  // namespace korvalen

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/run_failure.h"
-#include "textio/field_placement.h"
+#include "textio/number_format.h"
 #include "textio/shown_text.h"
 
 namespace korvalen {
@@ -29,6 +29,19 @@ struct RecordCursor {
         out.end_record();
     }
 };
+
+// Places the value's field at `place`, whose `step.width` columns already hold blanks.
+void place_value(char* place, const LayoutStep& step, const FieldValue& value) {
+    switch (step.op) {
+        case LayoutOp::integer: fill_integer_field(value.integer, step.width, place); break;
+        case LayoutOp::real: fill_real_field(value.real, step.width, step.decimals, place); break;
+        default: {
+            // A shorter value is right-justified; a longer one gives its first characters.
+            std::size_t length = value.text.size() < step.width ? value.text.size() : step.width;
+            std::memcpy(place + (step.width - length), value.text.data(), length);
+        }
+    }
+}
 
 enum class IntegerFieldResult { ok, invalid_character, out_of_range };
 
@@ -100,7 +113,7 @@ void read_field(const RecordReader& in, const LayoutStep& step, std::string_view
 
 }  // namespace
 
-void write_fixed(RecordWriter& out, const FieldFormat& format,
+void write_fixed(RecordWriter& out, const RecordLayout& format,
                  std::initializer_list<FieldValue> values) {
     const FieldValue* next = values.begin();
     RecordCursor record{out, format.record_width_bound};
@@ -148,7 +161,7 @@ void write_fixed(RecordWriter& out, const FieldFormat& format,
     record.end();
 }
 
-void read_fixed(RecordReader& in, const FieldFormat& format,
+void read_fixed(RecordReader& in, const RecordLayout& format,
                 std::initializer_list<FieldTarget> targets) {
     const FieldTarget* next = targets.begin();
     std::string_view record;

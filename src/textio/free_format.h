@@ -14,6 +14,8 @@
 
 namespace korvalen {
 
+enum class ValueKind : std::uint8_t { integer, real };
+
 // One target of a free-format read: a 32-bit integer or a 32-bit real, held as a number
 // or as the columns of the `Iw` or `Fw.d` field that it is written to, all of them written.
 struct FreeTarget {

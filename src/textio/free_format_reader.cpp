@@ -68,7 +68,7 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
         static constexpr std::uint32_t kToThousandths[] = {1000, 100, 10, 1};
         std::uint64_t thousandths = decimal.digits * kToThousandths[decimal.fraction_digits];
         if (thousandths < kThousandthsLimit) {
-            write_thousandths_f8_3(static_cast<std::uint32_t>(thousandths), decimal.negative,
+            fill_thousandths_f8_3(static_cast<std::uint32_t>(thousandths), decimal.negative,
                                    static_cast<char*>(target.place));
             return stop;
         }

@@ -1,5 +1,7 @@
 #pragma once
-// Converting one free-format value text for its target: a 32-bit integer or a 32-bit real.
+// The general rules of free-format value texts, for every spelling: one value text converted
+// for its target, a 32-bit integer or a 32-bit real. The common spellings take a short path
+// first (common_value_text.h).
 
 #include <cstdint>
 #include <string_view>

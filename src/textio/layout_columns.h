@@ -9,7 +9,7 @@
 namespace korvalen {
 
 // The column before the first one of step `index`.
-constexpr std::size_t offset_of(const FieldFormat& format, std::size_t index) {
+constexpr std::size_t offset_of(const RecordLayout& format, std::size_t index) {
     std::size_t offset = 0;
     for (std::size_t i = 0; i < index; ++i) {
         const LayoutStep& step = format.steps[i];
@@ -19,7 +19,7 @@ constexpr std::size_t offset_of(const FieldFormat& format, std::size_t index) {
 }
 
 // The columns of a record written with a one-record layout: up to the end of its last step.
-constexpr std::size_t record_length(const FieldFormat& format) {
+constexpr std::size_t record_length(const RecordLayout& format) {
     const LayoutStep& last = format.steps[format.size - 1];
     return offset_of(format, format.size - 1) + (last.op == LayoutOp::text ? last.text.size() : last.width);
 }

@@ -132,7 +132,7 @@ void fill_real(float value, std::size_t width, char* field) {
     std::uint64_t whole = rounded / kUnit;
     bool negative = std::signbit(value) && rounded != 0;
     if (Decimals == 3 && width == 8 && whole < kFourColumnLimit) {
-        return write_thousandths_f8_3(static_cast<std::uint32_t>(rounded), negative, field);
+        return fill_thousandths_f8_3(static_cast<std::uint32_t>(rounded), negative, field);
     }
     std::size_t sign_width = negative ? 1 : 0;
     // Without whole digits, a lone zero stands before the point when the field has room.
@@ -157,7 +157,7 @@ constexpr RealFill kRealFills[] = {fill_real<0>, fill_real<1>, fill_real<2>, fil
 
 }  // namespace
 
-void write_thousandths_f8_3(std::uint32_t thousandths, bool negative, char* field) {
+void fill_thousandths_f8_3(std::uint32_t thousandths, bool negative, char* field) {
     // Four columns of whole part and four of point and fraction, copied from the tables.
     std::uint32_t whole = thousandths / 1000;
     std::memcpy(field, kRightJustified[whole].text, 4);

@@ -25,9 +25,10 @@ void fill_real_field(float value, std::size_t width, std::size_t decimals, char*
 // The `Iw` field written whole, blanks included.
 void format_integer_field(std::int32_t value, std::size_t width, char* out);
 
-// The eight columns of an `F8.3` field for a value given exactly in thousandths (below
-// 10^7) with its sign: what format_real_field writes for the float nearest to that value,
-// since below 10^4 a float lies within half a thousandth of the decimal it was read from.
-void write_thousandths_f8_3(std::uint32_t thousandths, bool negative, char* field);
+// Fills all eight columns of an `F8.3` field, blanks included, for a value given exactly in
+// thousandths (below 10^7) with its sign: what format_real_field writes for the float
+// nearest to that value, since below 10^4 a float lies within half a thousandth of the
+// decimal it was read from.
+void fill_thousandths_f8_3(std::uint32_t thousandths, bool negative, char* field);
 
 }  // namespace korvalen

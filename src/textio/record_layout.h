@@ -24,7 +24,7 @@ struct LayoutStep {
 
 inline constexpr std::size_t kMaxLayoutSteps = 48;
 
-struct FieldFormat {
+struct RecordLayout {
     std::array<LayoutStep, kMaxLayoutSteps> steps{};
     std::size_t size = 0;
     // The first step of the last top-level group, or 0 when the layout has no group.
@@ -41,7 +41,7 @@ inline void bad_layout(const char*) {}
 struct Parser {
     std::string_view text;
     std::size_t at = 0;
-    FieldFormat result{};
+    RecordLayout result{};
 
     constexpr bool more() const { return at < text.size(); }
     constexpr char peek() const { return text[at]; }
@@ -139,8 +139,8 @@ struct Parser {
 // Folds each run of skips into the field or text after it. Skips before a record break or
 // the end of the layout move nothing and go; skips just before the reversion point stay a
 // step of their own, since the walk that goes on at the reversion point starts a record.
-constexpr FieldFormat fold_skips(const FieldFormat& unfolded) {
-    FieldFormat folded{};
+constexpr RecordLayout fold_skips(const RecordLayout& unfolded) {
+    RecordLayout folded{};
     folded.record_width_bound = unfolded.record_width_bound;
     std::uint16_t pending = 0;
     for (std::size_t i = 0; i < unfolded.size; ++i) {
@@ -168,7 +168,7 @@ constexpr FieldFormat fold_skips(const FieldFormat& unfolded) {
 }  // namespace layout_detail
 
 // Parses a layout notation; used only for the constant layouts of the program.
-consteval FieldFormat layout(std::string_view notation) {
+consteval RecordLayout layout(std::string_view notation) {
     if (notation.size() >= 2 && notation.front() == '(' && notation.back() == ')') {
         notation = notation.substr(1, notation.size() - 2);
     }

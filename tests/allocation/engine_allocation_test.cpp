@@ -46,8 +46,8 @@ struct TemporaryFile {
     fs::path path;
 };
 
-constexpr FieldFormat kStamp = layout("2(3I4,I5,3X)");
-constexpr FieldFormat kStation = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+constexpr RecordLayout kStamp = layout("2(3I4,I5,3X)");
+constexpr RecordLayout kStation = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
 constexpr int kStations = 20;
 constexpr std::size_t kStampBytes = 37 + 2;
 constexpr std::size_t kStationBytes = 56 + 2;

@@ -10,7 +10,7 @@
 
 #include "textio/vector_instructions.h"
 
-namespace korvalen {
+namespace korvalen::written {
 
 struct ColumnClasses {
     std::uint64_t blank = 0;
@@ -24,8 +24,6 @@ struct ColumnClasses {
 constexpr std::uint64_t columns_below(std::size_t count) {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
-
-namespace column_classes_detail {
 
 #if defined(KORVALEN_SSE2_COLUMNS)
 // Adds the classes of 16 characters as columns 16 * chunk on.
@@ -65,8 +63,6 @@ inline void keep_columns_below(ColumnClasses& classes, std::size_t length) {
     classes.zero &= kept;
 }
 
-}  // namespace column_classes_detail
-
 // With the instructions every machine of its kind has. Always inlined, so that the masks
 // stay in registers for the checks that use them.
 struct BaselineColumns {
@@ -101,13 +97,13 @@ struct BaselineColumns {
         ColumnClasses classes;
 #if defined(KORVALEN_SSE2_COLUMNS)
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
-            column_classes_detail::add_chunk(
+            add_chunk(
                 classes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk)), chunk);
         }
 #else
-        column_classes_detail::add_characters(classes, text);
+        add_characters(classes, text);
 #endif
-        column_classes_detail::keep_columns_below(classes, length);
+        keep_columns_below(classes, length);
         return classes;
     }
 
@@ -119,12 +115,12 @@ struct BaselineColumns {
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
             __m128i characters = _mm_set_epi64x(static_cast<long long>(words[2 * chunk + 1]),
                                                 static_cast<long long>(words[2 * chunk]));
-            column_classes_detail::add_chunk(classes, characters, chunk);
+            add_chunk(classes, characters, chunk);
         }
 #else
         char text[64];
         std::memcpy(text, words, sizeof text);
-        column_classes_detail::add_characters(classes, text);
+        add_characters(classes, text);
 #endif
         return classes;
     }
@@ -141,4 +137,4 @@ inline bool machine_has_avx2() {
 
 #endif
 
-}  // namespace korvalen
+}  // namespace korvalen::written

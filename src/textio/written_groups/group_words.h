@@ -18,7 +18,7 @@
 #include "textio/record_reader.h"
 #include "textio/written_groups/written_fields.h"
 
-namespace korvalen::written_groups_detail {
+namespace korvalen::written {
 
 // The columns looked at at once: a whole record, or where the values of a group are found.
 constexpr std::size_t kWindow = 64;
@@ -26,7 +26,7 @@ static_assert(RecordReader::kReadablePastRecord + 1 >= kWindow,
               "a window from anywhere in a record stays within what a record reader lets be read");
 
 // The group's fields are what a group read fills from the words.
-template <const FieldFormat& Layout>
+template <const RecordLayout& Layout>
 constexpr bool has_written_fields() {
     for (std::size_t i = 0; i < Layout.size; ++i) {
         const LayoutStep& step = Layout.steps[i];
@@ -38,17 +38,17 @@ constexpr bool has_written_fields() {
 }
 
 // The columns of a whole record as `Layout` writes it.
-template <const FieldFormat& Layout>
-constexpr written::WrittenColumns record_columns() {
-    written::WrittenColumns columns;
+template <const RecordLayout& Layout>
+constexpr WrittenColumns record_columns() {
+    WrittenColumns columns;
     for (std::size_t i = 0; i < Layout.size; ++i) {
         const LayoutStep& step = Layout.steps[i];
         std::size_t at = offset_of(Layout, i);
         columns.blank |= columns_below(at) & ~columns_below(at - step.skip_before);
         if (step.op == LayoutOp::integer) {
-            written::add_integer_field(columns, at, step.width);
+            add_integer_field(columns, at, step.width);
         } else {
-            written::add_f8_3_field(columns, at);
+            add_f8_3_field(columns, at);
         }
     }
     return columns;
@@ -56,12 +56,12 @@ constexpr written::WrittenColumns record_columns() {
 
 // The columns of each field of `record`, spelled as `Layout` writes it, at its target; the
 // whole record in one copy where the targets are the fields of one record.
-template <const FieldFormat& Layout, std::size_t Index>
+template <const RecordLayout& Layout, std::size_t Index>
 void copy_field(const char* record, const FreeTarget& target) {
     std::memcpy(target.place, record + offset_of(Layout, Index), Layout.steps[Index].width);
 }
 
-template <const FieldFormat& Layout, std::size_t... Index>
+template <const RecordLayout& Layout, std::size_t... Index>
 void copy_fields(const char* record, const FreeTarget* targets, std::index_sequence<Index...>) {
     if (targets[0].group_is_record) {
         std::memcpy(static_cast<char*>(targets[0].place) - offset_of(Layout, 0), record, record_length(Layout));
@@ -78,7 +78,7 @@ using RecordCheck = bool (*)(const char* record);
 // targets for the fields of `Layout`, when `IsAsWritten` finds it exactly what `Layout`
 // writes for them: returns the number of targets filled, one per field, or 0 when the
 // record must be read otherwise.
-template <const FieldFormat& Layout, RecordCheck IsAsWritten>
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 [[gnu::always_inline]] inline std::size_t take_record_as_written(std::string_view record,
                                                                  std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
@@ -91,17 +91,17 @@ template <const FieldFormat& Layout, RecordCheck IsAsWritten>
 }
 
 // The columns of the eight words of a group, as `Layout`'s fields write them.
-template <const FieldFormat& Layout>
-constexpr written::WrittenColumns word_columns() {
-    written::WrittenColumns columns;
+template <const RecordLayout& Layout>
+constexpr WrittenColumns word_columns() {
+    WrittenColumns columns;
     for (std::size_t i = 0; i < Layout.size; ++i) {
         const LayoutStep& step = Layout.steps[i];
         std::size_t at = 8 * i;
         if (step.op == LayoutOp::integer) {
             columns.blank |= columns_below(at + 8 - step.width) & ~columns_below(at);
-            written::add_integer_field(columns, at + 8 - step.width, step.width);
+            add_integer_field(columns, at + 8 - step.width, step.width);
         } else {
-            written::add_f8_3_field(columns, at);
+            add_f8_3_field(columns, at);
         }
     }
     return columns;
@@ -113,7 +113,7 @@ inline constexpr std::uint64_t kFractionColumns = 0xFFFFFF0000000000;
 inline constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
 
 // Word `Index` as the columns of its field, at its target.
-template <const FieldFormat& Layout, std::size_t Index>
+template <const RecordLayout& Layout, std::size_t Index>
 [[gnu::always_inline]] inline void store_word(std::uint64_t word, const FreeTarget& target) {
     constexpr std::size_t kWidth = Layout.steps[Index].width;
     const std::uint64_t field = word >> (8 * (8 - kWidth));
@@ -122,14 +122,14 @@ template <const FieldFormat& Layout, std::size_t Index>
 
 // Where word `Index` goes whole in a record: its field's columns where they are in the
 // record and the word's blanks in the columns before them.
-template <const FieldFormat& Layout, std::size_t Index>
+template <const RecordLayout& Layout, std::size_t Index>
 constexpr std::size_t word_offset_in_record() {
     constexpr std::size_t kEnd = offset_of(Layout, Index) + Layout.steps[Index].width;
     static_assert(kEnd >= 8, "a word ends at its field's end within the record");
     return kEnd - 8;
 }
 
-template <const FieldFormat& Layout, std::size_t Index>
+template <const RecordLayout& Layout, std::size_t Index>
 [[gnu::always_inline]] inline void store_word_in_record(std::uint64_t word, char* record) {
     std::memcpy(record + word_offset_in_record<Layout, Index>(), &word, sizeof word);
 }
@@ -137,7 +137,7 @@ template <const FieldFormat& Layout, std::size_t Index>
 // The words at their targets; where those are the fields of one record, each word is
 // stored whole from the last to the first, so that the columns a word's blanks cover before
 // its field are the blanks between fields or those of an earlier field, stored after it.
-template <const FieldFormat& Layout, std::size_t... Index>
+template <const RecordLayout& Layout, std::size_t... Index>
 [[gnu::always_inline]] inline void store_words(const std::uint64_t* words, const FreeTarget* targets,
                                                std::index_sequence<Index...>) {
     if (targets[0].group_is_record) {
@@ -149,4 +149,4 @@ template <const FieldFormat& Layout, std::size_t... Index>
     (store_word<Layout, Index>(words[Index], targets[Index]), ...);
 }
 
-}  // namespace korvalen::written_groups_detail
+}  // namespace korvalen::written

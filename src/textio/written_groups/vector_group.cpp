@@ -2,12 +2,12 @@
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
-namespace korvalen::written_groups_detail {
+namespace korvalen::written {
 
 constexpr RepeatedByte kBlanks(' ');
 constexpr RepeatedByte kPoints('.');
 constexpr RepeatedByte kLowFourBits(0x0F);
 
-}  // namespace korvalen::written_groups_detail
+}  // namespace korvalen::written
 
 #endif

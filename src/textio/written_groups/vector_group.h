@@ -21,10 +21,11 @@
 #include "textio/record_layout.h"
 #include "textio/free_format.h"
 #include "textio/written_groups/group_words.h"
+#include "textio/written_groups/portable_group.h"
 #include "textio/record_reader.h"
 #include "textio/written_groups/written_fields.h"
 
-namespace korvalen::written_groups_detail {
+namespace korvalen::written {
 
 // The classes of a character as the bits of a byte: a character is in a class when the
 // tables of its low and of its high four bits both have the class's bit. The digits' bit
@@ -53,7 +54,7 @@ extern const RepeatedByte kLowFourBits;
 // The classes the characters of 64 columns may have where they are spelled as `Columns`
 // says the program writes them, column by column; the order of digits, minus and zeros
 // within a whole part is checked apart.
-template <const written::WrittenColumns& Columns>
+template <const WrittenColumns& Columns>
 struct AllowedClasses {
     alignas(32) std::uint8_t allowed[64];
 
@@ -116,7 +117,7 @@ struct ColumnChecks {
 };
 
 // Adds those of 32 columns, columns 32 * half on.
-template <const written::WrittenColumns& Columns>
+template <const WrittenColumns& Columns>
 [[gnu::target("avx2")]] inline void add_checks(ColumnChecks& checks, __m256i characters, std::size_t half) {
     static constexpr AllowedClasses<Columns> kClasses;
     const __m256i classes = classes_of(characters);
@@ -128,8 +129,8 @@ template <const written::WrittenColumns& Columns>
 }
 
 // Whether the first `length` of 64 columns, `low` and `high`, are spelled as `Columns` says
-// the program writes them: the rules of written::is_spelled_as_written.
-template <const written::WrittenColumns& Columns, std::size_t Length = 64>
+// the program writes them: the rules of is_spelled_as_written.
+template <const WrittenColumns& Columns, std::size_t Length = 64>
 [[gnu::target("avx2")]] inline bool is_spelled_as_written(__m256i low, __m256i high) {
     ColumnChecks checks;
     add_checks<Columns>(checks, low, 0);
@@ -142,13 +143,13 @@ template <const written::WrittenColumns& Columns, std::size_t Length = 64>
     ColumnClasses classes;
     classes.minus = checks.minus;
     classes.zero = checks.zero;
-    return wrong == 0 && !written::has_negative_zero(classes, Columns.integer_end, Columns.real_end);
+    return wrong == 0 && !has_negative_zero(classes, Columns.integer_end, Columns.real_end);
 }
 
 // The same rules for the 64 columns of eight words, each of them a field's columns at the
 // end of the word and blanks before them, as the classes a column may have and those that
 // may only come before or after a digit in the same word.
-template <const written::WrittenColumns& Columns>
+template <const WrittenColumns& Columns>
 struct WordRules : AllowedClasses<Columns> {
     alignas(32) std::uint8_t before_a_digit[64];  // a whole part's digits and minus
     alignas(32) std::uint8_t after_a_digit[64];   // a zero in a whole part: not a leading one
@@ -165,7 +166,7 @@ struct WordRules : AllowedClasses<Columns> {
 // What the word rules need of the columns around a whole part: a lead column's next column
 // is in its word, and a field starts a word or follows a blank, so the column before it
 // never holds a digit.
-constexpr bool has_word_fields(const written::WrittenColumns& columns) {
+constexpr bool has_word_fields(const WrittenColumns& columns) {
     constexpr std::uint64_t kFirstColumns = 0x0101010101010101;
     constexpr std::uint64_t kLastColumns = kFirstColumns << 7;
     return (columns.lead & kLastColumns) == 0 && (columns.field_start & ~kFirstColumns & ~(columns.blank << 1)) == 0;
@@ -173,7 +174,7 @@ constexpr bool has_word_fields(const written::WrittenColumns& columns) {
 
 // Bytes other than zero where the 32 columns of `words`, columns 32 * half on of eight
 // words, break the word rules.
-template <const written::WrittenColumns& Columns>
+template <const WrittenColumns& Columns>
 [[gnu::target("avx2")]] inline __m256i misspelled_bytes(__m256i words, std::size_t half) {
     static_assert(has_word_fields(Columns), "the fields of the words are right-justified in them");
     static constexpr WordRules<Columns> kRules;
@@ -189,7 +190,7 @@ template <const written::WrittenColumns& Columns>
 
 // Each word of a group of `Layout` as it reads when its value is a zero with a minus,
 // "-0" or "-0.000", which the program writes without the sign.
-template <const FieldFormat& Layout>
+template <const RecordLayout& Layout>
 struct NegativeZeroWords {
     alignas(32) std::uint64_t words[8];
 
@@ -205,9 +206,9 @@ struct NegativeZeroWords {
 
 // Whether the eight words of a group, `low` and `high`, are spelled as the fields of
 // `Layout` write them, each right-justified in its word.
-template <const FieldFormat& Layout>
+template <const RecordLayout& Layout>
 [[gnu::target("avx2")]] inline bool are_words_as_written(__m256i low, __m256i high) {
-    static constexpr written::WrittenColumns kColumns = word_columns<Layout>();
+    static constexpr WrittenColumns kColumns = word_columns<Layout>();
     static constexpr NegativeZeroWords<Layout> kNegativeZeros;
     const __m256i wrong =
         misspelled_bytes<kColumns>(low, 0) | misspelled_bytes<kColumns>(high, 1) |
@@ -253,7 +254,7 @@ constexpr std::uint64_t columns_before_text(std::uint64_t last, std::uint64_t be
 // window's values and `value_ends` their last columns; false when such a real is longer
 // than five columns. Kept out of the group read, which seldom needs it, so that the read
 // keeps its words in registers.
-template <const FieldFormat& Layout>
+template <const RecordLayout& Layout>
 [[gnu::target("bmi"), gnu::noinline]] bool point_ended_columns(const char* text, std::uint64_t values,
                                                                std::uint64_t value_ends, std::uint64_t point_ends,
                                                                std::uint64_t* columns, std::uint64_t& before_text) {
@@ -281,7 +282,7 @@ template <std::size_t Index>
 }
 
 // The words at their targets as store_words stores them, straight from the vectors.
-template <const FieldFormat& Layout, std::size_t... Index>
+template <const RecordLayout& Layout, std::size_t... Index>
 [[gnu::target("avx2")]] inline void store_vector_words(__m256i low, __m256i high, const FreeTarget* targets,
                                                      std::index_sequence<Index...>) {
     if (targets[0].group_is_record) {
@@ -296,7 +297,7 @@ template <const FieldFormat& Layout, std::size_t... Index>
 
 // take_written_group for a group of eight values, with the words made and checked in
 // vectors; false for a group it leaves to take_written_group.
-template <const FieldFormat& Layout>
+template <const RecordLayout& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt")]] inline bool take_vector_group(const char* text, const char* end,
                                                                       const FreeTarget* targets, unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
@@ -351,14 +352,35 @@ template <const FieldFormat& Layout>
 }
 
 // Whether a whole record is spelled as `Layout` writes it, checked in vectors.
-template <const FieldFormat& Layout>
+template <const RecordLayout& Layout>
 [[gnu::target("avx2")]] inline bool is_vector_record_as_written(const char* record) {
-    static constexpr written::WrittenColumns kColumns = record_columns<Layout>();
+    static constexpr WrittenColumns kColumns = record_columns<Layout>();
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + 32));
     return is_spelled_as_written<kColumns, record_length(Layout)>(low, high);
 }
 
-}  // namespace korvalen::written_groups_detail
+// The same takes on machines with 32-column vectors: each group in vectors, or as
+// take_written_group takes it when the vectors leave it, everything inlined into them.
+template <const RecordLayout& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline bool take_avx2_group(
+    const char* text, const char* end, const FreeTarget* targets, unsigned& length) {
+    return take_vector_group<Layout>(text, end, targets, length) ||
+           take_written_group<Layout>(text, end, targets, length);
+}
+
+template <const RecordLayout& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record(
+    std::string_view record, std::span<const FreeTarget> targets) {
+    return take_record_as_written<Layout, is_vector_record_as_written<Layout>>(record, targets);
+}
+
+template <const RecordLayout& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_values(
+    const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    return take_written_values<Layout, take_avx2_group<Layout>>(text, end, targets);
+}
+
+}  // namespace korvalen::written
 
 #endif

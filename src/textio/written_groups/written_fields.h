@@ -60,12 +60,14 @@ constexpr bool is_spelled_as_written(const ColumnClasses& text, const WrittenCol
     return wrong == 0 && !has_negative_zero(text, columns.integer_end, columns.real_end);
 }
 
-inline constexpr bool kFirstCharacterLowest = std::endian::native == std::endian::little;
+// The words of eight columns are built for a machine that keeps a word's first byte lowest;
+// elsewhere only whole records are taken, and the values within a record one by one.
+inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 // The eight columns that end with the value starting at `text`, right-justified: `blanks`
-// blanks, then the value's characters, in the lowest bytes in the order of a little-endian
-// machine (kFirstCharacterLowest). The bytes past the value's, and every byte when `blanks`
-// is above 7, are of no use. Eight characters from `text` on must be readable.
+// blanks, then the value's characters, as a little-endian word (first column lowest). The
+// bytes past the value's, and every byte when `blanks` is above 7, are of no use. Eight
+// characters from `text` on must be readable.
 inline std::uint64_t right_justified(const char* text, std::uint64_t blanks) {
     // The leading blanks of a word with 0 to 7 of them.
     static constexpr std::uint64_t kLeadingBlanks[8] = {

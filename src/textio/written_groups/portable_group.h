@@ -1,0 +1,141 @@
+#pragma once
+// The group reads with the instructions every machine of its kind has: a group's values
+// are taken one by one into eight words, each right-justified, and the words are checked
+// together against the columns their fields write. Every machine runs these; the vector
+// reads (vector_group.h) apply the same rules and leave what they do not take to these.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "textio/free_format.h"
+#include "textio/record_layout.h"
+#include "textio/written_groups/column_classes.h"
+#include "textio/written_groups/group_words.h"
+#include "textio/written_groups/written_fields.h"
+
+namespace korvalen::written {
+
+// A group's values while they are checked: each right-justified in a word of eight columns,
+// its field's columns at the word's end (blanks before those of an `Iw` field narrower than
+// eight), so that the group is checked as one record of eight fields of eight columns.
+template <const RecordLayout& Layout>
+struct GroupWords {
+    std::uint64_t words[Layout.size];
+    std::uint64_t too_long = 0;  // above 7 once a value is too long for its field
+    std::uint64_t group_end = 0;  // the column after the group's last value
+};
+
+// Takes the next value of a group, the one that starts at the lowest column of `starts`
+// and ends at the lowest of `ends`, off both, into word `Index`. Both hold a value.
+template <const RecordLayout& Layout, std::size_t Index>
+[[gnu::always_inline]] inline void take_word(const char* text, std::uint64_t& starts, std::uint64_t& ends,
+                                             GroupWords<Layout>& group) {
+    constexpr LayoutStep kStep = Layout.steps[Index];
+    const std::uint64_t first = static_cast<std::uint64_t>(__builtin_ctzll(starts));
+    const std::uint64_t last = static_cast<std::uint64_t>(__builtin_ctzll(ends));
+    starts &= starts - 1;
+    ends &= ends - 1;
+    // The blanks before the value in a word of eight columns (above 7 when it is longer).
+    const std::uint64_t blanks = 7 - (last - first);
+    if constexpr (kStep.op == LayoutOp::integer) {
+        group.too_long |= blanks + kStep.width - 8;
+        group.words[Index] = right_justified(text + first, blanks);
+    } else if (text[last] != '.') [[likely]] {
+        group.too_long |= blanks;
+        group.words[Index] = right_justified(text + first, blanks);
+    } else {  // a real ending in its point
+        group.too_long |= blanks - 3;
+        group.words[Index] = (right_justified(text + first, blanks - 3) & ~kFractionColumns) | kZeroFraction;
+    }
+    if constexpr (Index + 1 == Layout.size) group.group_end = last + 1;
+}
+
+template <const RecordLayout& Layout, std::size_t... Index>
+[[gnu::always_inline]] inline void take_words(const char* text, std::uint64_t& starts, std::uint64_t& ends,
+                                              GroupWords<Layout>& group, std::index_sequence<Index...>) {
+    (take_word<Layout, Index>(text, starts, ends, group), ...);
+}
+
+// One group of values from `text` (not a blank) on, for the group of targets from
+// `targets` on: true, with the length of its text, when they are all spelled as their
+// fields write them and parted by blanks.
+template <const RecordLayout& Layout>
+[[gnu::always_inline]] inline bool take_written_group(const char* text, const char* end, const FreeTarget* targets,
+                                                      unsigned& length) {
+    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+    static_assert(Layout.size == 8, "a group of eight values fills the eight words");
+    static constexpr WrittenColumns kColumns = word_columns<Layout>();
+    auto fields = std::make_index_sequence<Layout.size>{};
+    const BaselineColumns columns;
+    std::size_t left = static_cast<std::size_t>(end - text);
+    // Blanks part the values, and so does the end of the record; the last column of a full
+    // window only tells where the value before it ends.
+    std::uint64_t separators = columns.blanks(text) | ~columns_below(left);
+    std::uint64_t values = ~separators & columns_below(kWindow - 1);
+    std::uint64_t starts = values & ~(values << 1);
+    std::uint64_t ends = values & ~(values >> 1);
+    // A value for each field, or the group is not whole in the window. A value starts for
+    // every one that ends, so neither mask runs out below.
+    if (!BaselineColumns::at_least(ends, static_cast<int>(Layout.size))) return false;
+    GroupWords<Layout> group;
+    take_words<Layout>(text, starts, ends, group, fields);
+    // Every value fits its field, and the last one ends before a separator, not where the
+    // window cuts it.
+    if (group.too_long > 7 || ((separators >> group.group_end) & 1) == 0) return false;
+    if (!is_spelled_as_written(columns.words(group.words), kColumns)) return false;
+    store_words<Layout>(group.words, targets, fields);
+    length = static_cast<unsigned>(group.group_end);
+    return true;
+}
+
+// Whether a whole record is spelled as `Layout` writes it, with the instructions every
+// machine of its kind has.
+template <const RecordLayout& Layout>
+[[gnu::always_inline]] inline bool is_record_as_written(const char* record) {
+    static constexpr WrittenColumns kColumns = record_columns<Layout>();
+    return is_spelled_as_written(BaselineColumns().classes(record, record_length(Layout)), kColumns);
+}
+
+template <const RecordLayout& Layout>
+std::size_t take_written_record(std::string_view record, std::span<const FreeTarget> targets) {
+    return take_record_as_written<Layout, is_record_as_written<Layout>>(record, targets);
+}
+
+// A take of one group, as take_written_group.
+using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
+
+// Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
+// read by a RecordReader), for `targets`, whose first starts a group of targets for the
+// fields of `Layout`, group by group for as long as the values are spelled as those fields
+// write them and parted by blanks alone: returns the number of targets filled (0 when the
+// first group must be read value by value), and moves `text` past their values and the
+// blanks after them. `TakeGroup` takes each group as take_written_group does.
+template <const RecordLayout& Layout, GroupTake TakeGroup>
+std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    constexpr std::size_t kFields = Layout.size;
+    if (!kLittleEndian) return 0;
+    // Kept in locals, which the stores to the targets cannot change.
+    const char* at = text;
+    const FreeTarget* group = targets.data();
+    // Groups start kFields targets apart, as long as a whole group is left.
+    const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
+    unsigned length = 0;
+    while (at != end && group != groups_end && group->starts_group && TakeGroup(at, end, group, length)) {
+        group += kFields;
+        at += length;
+        while (*at == ' ') ++at;  // the record's end character is no blank
+    }
+    text = at;
+    return static_cast<std::size_t>(group - targets.data());
+}
+
+template <const RecordLayout& Layout>
+std::size_t take_baseline_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    return take_written_values<Layout, take_written_group<Layout>>(text, end, targets);
+}
+
+}  // namespace korvalen::written
