@@ -98,7 +98,7 @@ pid_t start_program(const ScratchDir& dir, const std::function<void()>& prepare 
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         signal(SIGPIPE, SIG_DFL);
         prepare();
-        execl(KORVALEN_PROGRAM, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+        exec_built_program();
         _exit(127);
     }
     return child;
@@ -357,9 +357,9 @@ std::vector<BadInputCase> bad_input_cases() {
           " File type: " + junk.substr(0, 16) + " (read from record #1 of file)"},
          {}},
         {"binary bytes in a data block are no value", valid_header + binary_line,
-         4, {"input file 1 \"in1.dat\"", "record 7", "column 1", "\"\\x00\\x01\""}, echo, header},
+         4, {"input file 1 \"in1.dat\"", "record 7", "column 1", "'\\x00\\x01'"}, echo, header},
         {"a NUL in the period record's begin year", nul_in_period, 4,
-         {"input file 1 \"in1.dat\"", "record 5", "columns 1-6", "\"  2\\x0013\""}, first(echo, 8),
+         {"input file 1 \"in1.dat\"", "record 5", "columns 1-6", "'  2\\x0013'"}, first(echo, 8),
          first(header, 6)},
         {"lines ended by a lone CR make the whole file one record, so the header ends early", cr_only, 12,
          {"input file 1 \"in1.dat\"", "record 1"}, first(echo, 3), first(header, 1)},
@@ -440,9 +440,9 @@ std::vector<StationLineCase> station_line_cases() {
          {"input file 1 \"in1.dat\"", "record 8", "column 9", "1000000 characters"}, {}},
         {"the largest repeat count", "2147483647*1", 0, {}, {1, 1, 1, 1, 1, 1, 1, 1}},
         {"the largest repeat count is taken; its value 1.0 then meets the integer third value",
-         "2147483647*1.0", 4, {"record 8", "\"1.0\""}, {}},
+         "2147483647*1.0", 4, {"record 8", "'1.0'"}, {}},
         {"a repeat count one beyond the 32-bit range", "2147483648*1.0", 8, {"record 8", "2147483648"}, {}},
-        {"a repeat count of 0", "1.5 0*1", 8, {"record 8", "column 5", "\"0\""}, {}},
+        {"a repeat count of 0", "1.5 0*1", 8, {"record 8", "column 5", "'0'"}, {}},
     };
 }
 
@@ -482,7 +482,7 @@ std::vector<ControlFileCase> control_file_cases() {
         {"with carriage returns alone the whole file is one record, and the count record is missing",
          with_lone_carriage_returns(control), 12, {"korvalen.inp", "record 1"}},
         {"a carriage return alone hides the count after it, which is then read from the first name",
-         count_after_cr, 4, {"korvalen.inp", "record 2", "columns 36-45", "\"in1.dat\""}},
+         count_after_cr, 4, {"korvalen.inp", "record 2", "columns 36-45", "'in1.dat'"}},
     };
 }
 

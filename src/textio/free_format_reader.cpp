@@ -26,7 +26,12 @@ struct Scan {
     }
 };
 
-const char* kind_name(ValueKind kind) { return kind == ValueKind::integer ? "an integer" : "a real"; }
+const char* kind_name(ValueKind kind) { return kind == ValueKind::integer ? "an integer" : "a real number"; }
+
+// A value that begins with "(" where a number is expected.
+void refuse_parenthesis(const Scan& scan, std::string_view text, std::size_t at) {
+    if (text.front() == '(') scan.fail(8, at, shown_text(text) + " is not a number");
+}
 
 void put_integer(const FreeTarget& target, std::int32_t value) {
     if (target.columns == 0) {
@@ -74,8 +79,7 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
     return stop;
 }
 
-void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTarget& target,
-           std::string& scratch) {
+void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTarget& target) {
     ValueTextResult result;
     if (target.kind == ValueKind::integer) {
         std::int32_t value = 0;
@@ -83,29 +87,27 @@ void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTa
         if (result == ValueTextResult::ok) return put_integer(target, value);
     } else {
         float value = 0.0F;
-        result = parse_real_text(text, value, scratch);
+        result = parse_real_text(text, value);
         if (result == ValueTextResult::ok) return put_real(target, value);
     }
-    char first = text.front();
-    if (first == '(') scan.fail(8, at, "value " + shown_text(text) + " is not a number");
     if (result == ValueTextResult::out_of_range) {
-        scan.fail(8, at, "value " + shown_text(text) + " is outside the range of " + kind_name(target.kind));
+        scan.fail(8, at, shown_text(text) + " is outside the range of " + kind_name(target.kind));
     }
-    scan.fail(4, at, "value " + shown_text(text) + " is not " + kind_name(target.kind));
+    scan.fail(4, at, shown_text(text) + " is not " + kind_name(target.kind));
 }
 
 // Stores one value text into every target of `targets`, converting it at most once for
 // each kind.
 void store_repeated(const Scan& scan, std::string_view text, std::size_t at,
-                    std::span<const FreeTarget> targets, std::string& scratch) {
+                    std::span<const FreeTarget> targets) {
     std::optional<std::int32_t> integer;
     std::optional<float> real;
     for (const FreeTarget& target : targets) {
         if (target.kind == ValueKind::integer) {
-            if (!integer) store(scan, text, at, FreeTarget(integer.emplace()), scratch);
+            if (!integer) store(scan, text, at, FreeTarget(integer.emplace()));
             put_integer(target, *integer);
         } else {
-            if (!real) store(scan, text, at, FreeTarget(real.emplace()), scratch);
+            if (!real) store(scan, text, at, FreeTarget(real.emplace()));
             put_real(target, *real);
         }
     }
@@ -129,14 +131,15 @@ std::uint64_t repeat_count(const Scan& scan, std::string_view count_text, std::s
 // repeat count when the text holds a "*". Returns the number of targets it filled or left
 // null, from the first of `targets` on, or 0 when a slash after "r*" ends the read.
 std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* end,
-                               std::span<const FreeTarget> targets, std::string& scratch) {
+                               std::span<const FreeTarget> targets) {
     const char* record = scan.record.data();
     std::size_t start = static_cast<std::size_t>(next - record);
     while (next != end && !is_value_separator(*next)) ++next;
     std::string_view text(record + start, static_cast<std::size_t>(next - record) - start);
+    refuse_parenthesis(scan, text, start);
     std::size_t star = text.find('*');
     if (star == std::string_view::npos) {
-        store(scan, text, start, targets.front(), scratch);
+        store(scan, text, start, targets.front());
         return 1;
     }
     std::uint64_t count = repeat_count(scan, text.substr(0, star), start);
@@ -149,10 +152,10 @@ std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* 
         if (next != end && is_blank(*next)) ++next;
         return taken;
     }
-    if (repeated.find('*') != std::string_view::npos) {
-        scan.fail(8, start + star + 1, "a repeat \"*\" has no count before it");
-    }
-    store_repeated(scan, repeated, start + star + 1, targets.first(taken), scratch);
+    // The text after "r*" is a value text for the targets, so a further "*" is a character
+    // that does not belong to a number.
+    refuse_parenthesis(scan, repeated, start + star + 1);
+    store_repeated(scan, repeated, start + star + 1, targets.first(taken));
     return taken;
 }
 
@@ -228,7 +231,7 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
         }
         if (*next == '/') return FreeReadOutcome::done;
         comma_flag = false;
-        std::size_t taken = read_spelled_value(scan, next, end, std::span(target, last), scratch_);
+        std::size_t taken = read_spelled_value(scan, next, end, std::span(target, last));
         if (taken == 0) return FreeReadOutcome::done;
         target += taken;
     }

@@ -31,7 +31,7 @@ RecordWriter::~RecordWriter() {
 
 void RecordWriter::take_into_use() {
     in_use_ = true;
-    buffer_ = std::make_unique_for_overwrite<char[]>(in_memory_ ? kMemoryBufferSize : kFileBufferSize);
+    buffer_ = std::unique_ptr<char[]>(new char[in_memory_ ? kMemoryBufferSize : kFileBufferSize]);
     capacity_ = in_memory_ ? kMemoryBufferSize : kFileBufferSize;
     if (in_memory_) return;
     if (open_status_ == platform::OpenStatus::is_directory) {
@@ -94,7 +94,7 @@ void RecordWriter::make_room(std::size_t size) {
     mark_follower();
     if (capacity_ < size) {
         // A single piece larger than the whole buffer: the buffer grows to hold it.
-        buffer_ = std::make_unique_for_overwrite<char[]>(size);
+        buffer_ = std::unique_ptr<char[]>(new char[size]);
         capacity_ = size;
     }
 }

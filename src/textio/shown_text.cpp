@@ -5,7 +5,7 @@ namespace korvalen {
 std::string shown_text(std::string_view text) {
     constexpr std::size_t kShownLength = 40;
     constexpr char kHexDigits[] = "0123456789abcdef";
-    std::string shown(1, '"');
+    std::string shown(1, '\'');
     for (char c : text.substr(0, kShownLength)) {
         auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7f) {
@@ -16,8 +16,8 @@ std::string shown_text(std::string_view text) {
             shown += kHexDigits[byte & 0xf];
         }
     }
-    if (text.size() <= kShownLength) return shown += '"';
-    return shown.append("...\" (").append(std::to_string(text.size())).append(" characters)");
+    if (text.size() <= kShownLength) return shown += '\'';
+    return shown.append("...' (").append(std::to_string(text.size())).append(" characters)");
 }
 
 }  // namespace korvalen
