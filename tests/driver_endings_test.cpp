@@ -190,8 +190,11 @@ TEST(DriverEndings, ListFileThatIsAFileTheRunReadsIsLeftAsItWas) {
         dir.write("a.dat", kTinyInput);
         dir.write("b.dat", kTinyInput);
         const std::filesystem::path list = dir.path() / "korvalen.lst";
-        if (c.link_target != nullptr && c.symbolic) std::filesystem::create_symlink(c.link_target, list);
-        if (c.link_target != nullptr && !c.symbolic) std::filesystem::create_hard_link(dir.path() / c.link_target, list);
+        if (c.link_target != nullptr && c.symbolic) {
+            std::filesystem::create_symlink(c.link_target, list);
+        } else if (c.link_target != nullptr) {
+            std::filesystem::create_hard_link(dir.path() / c.link_target, list);
+        }
         if (c.earlier_list) dir.write("korvalen.lst", *c.earlier_list);
         const std::string list_before = dir.read("korvalen.lst").value_or("");
 

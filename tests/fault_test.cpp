@@ -118,7 +118,8 @@ RunResult wait_for_program(const ScratchDir& dir, pid_t child) {
 
 bool has_ended(pid_t child) {
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    const int found = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+    return found == 0 && info.si_pid != 0;
 }
 
 // Polls `condition` every millisecond for up to ten seconds, while the program runs.
@@ -226,9 +227,9 @@ TEST(FailingFiles, OutputNameMadeALinkToAnInputWhileTheRunWaitsIsNeverWrittenThr
     // The file opened as the output is written, not the input the name now leads to.
     EXPECT_EQ(result.exit_status, 0) << result.standard_error;
     EXPECT_EQ(dir.read("in2.dat"), second_text);
+    const Records header = combined_header({first, second});
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"),
-                              list_opening({"in1.fifo", "in2.dat"}) + header_echo(combined_header({first, second})) +
-                                  end_report(kFirstPeriod)));
+                              list_opening({"in1.fifo", "in2.dat"}) + header_echo(header) + end_report(kFirstPeriod)));
 }
 
 TEST(FailingFiles, OutputFifoWhoseReaderGoesAwayIsAWriteFailure) {
@@ -262,7 +263,7 @@ TEST(FailingFiles, OutputFifoWhoseReaderGoesAwayIsAWriteFailure) {
 }
 
 TEST(FailingFiles, NameRequestOnAStandardOutputNobodyReadsIsAWriteFailure) {
-    if (!runs_native_program()) GTEST_SKIP() << "needs the native program, to close its standard output's reader";
+    if (!runs_native_program()) GTEST_SKIP() << "needs the native program, to give it an unread standard output";
     ScratchDir dir;
     dir.write("in1.dat", surf_file(one_station_input()));
     dir.write("korvalen.inp", control_file({""}, "out.dat"));

@@ -190,7 +190,8 @@ void write_diagnostic(std::string_view line) {
         if (wide) {
             wide->append(L"\r\n");
             DWORD written = 0;
-            if (WriteConsoleW(console, wide->data(), static_cast<DWORD>(wide->size()), &written, nullptr) != 0) return;
+            const DWORD length = static_cast<DWORD>(wide->size());
+            if (WriteConsoleW(console, wide->data(), length, &written, nullptr) != 0) return;
         }
     }
     std::cerr << line << '\n';

@@ -22,7 +22,9 @@ struct RunTables {
     FreeFormatReader reader;
 };
 
-void report(const RunFailure& failure) { platform::write_diagnostic(std::string("korvalen: ") + failure.what()); }
+void report(const RunFailure& failure) {
+    platform::write_diagnostic(std::string("korvalen: ") + failure.what());
+}
 
 void run_steps(RunFiles& files) {
     open_control_file(files);
