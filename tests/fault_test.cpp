@@ -5,8 +5,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,22 +80,27 @@ TEST(FailingFiles, OutputOnAFullDeviceKeepsTheListRecordsWrittenBeforeIt) {
     EXPECT_EQ(result.standard_output, "");
 }
 
-bool runs_native_program() {
-    const char* command = std::getenv("KORVALEN_RUN");
-    return command == nullptr || *command == '\0';
-}
+// A run of the native program as a child of this test, and the largest resident size the
+// child reached, in bytes.
+struct NativeRun {
+    RunResult result;
+    long long peak_bytes = 0;
+};
 
-// Starts the native program in `dir` with its standard error in a file, standard input from
-// /dev/null and the default action for SIGPIPE; `prepare` runs in the child just before the
-// program, to set up what the case needs.
+// Starts the native program in `dir`, its standard input from /dev/null, its standard output
+// and error into files there and SIGPIPE at its default action; `prepare` runs in the child
+// just before the program, to set up what the case needs.
 pid_t start_program(const ScratchDir& dir, const std::function<void()>& prepare = [] {}) {
-    const std::string error_file = (dir.path() / ".stderr").string();
     pid_t child = fork();
     if (child == 0) {
-        int error = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int input = open("/dev/null", O_RDONLY);
-        if (error < 0 || input < 0 || dup2(error, 2) < 0 || dup2(input, 0) < 0) _exit(126);
         if (chdir(dir.path().c_str()) != 0) _exit(126);
+        int input = open("/dev/null", O_RDONLY);
+        int output = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int error = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+            dup2(error, 2) < 0) {
+            _exit(126);
+        }
         signal(SIGPIPE, SIG_DFL);
         prepare();
         exec_built_program();
@@ -106,14 +111,38 @@ pid_t start_program(const ScratchDir& dir, const std::function<void()>& prepare 
 
 // Waits for the program to end. One ended by a signal has the status a shell shows for it,
 // 128 and the signal's number.
-RunResult wait_for_program(const ScratchDir& dir, pid_t child) {
+NativeRun wait_for_program(const ScratchDir& dir, pid_t child) {
     int status = 0;
-    waitpid(child, &status, 0);
-    RunResult result;
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
-    result.standard_error = dir.read(".stderr").value_or("");
-    return result;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    NativeRun run;
+    if (WIFEXITED(status)) run.result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.result.exit_status = 128 + WTERMSIG(status);
+    run.result.standard_output = dir.read(".stdout").value_or("");
+    run.result.standard_error = dir.read(".stderr").value_or("");
+    run.peak_bytes = static_cast<long long>(usage.ru_maxrss) * 1024;
+    return run;
+}
+
+// Runs the native program in `dir`, its standard input the file `standard_input` there (or
+// none), with every file it writes limited to `file_size_limit` bytes, like a device that
+// fills up: a write beyond the limit fails instead of ending the process.
+NativeRun run_natively(const ScratchDir& dir, const char* standard_input = nullptr,
+                       rlim_t file_size_limit = RLIM_INFINITY) {
+    return wait_for_program(dir, start_program(dir, [&] {
+        if (standard_input != nullptr) {
+            int input = open(standard_input, O_RDONLY);
+            if (input < 0 || dup2(input, 0) < 0) _exit(126);
+        }
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit file_size{file_size_limit, file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+    }));
+}
+
+bool runs_natively() {
+    const char* command = std::getenv("KORVALEN_RUN");
+    return command == nullptr || *command == '\0';
 }
 
 bool has_ended(pid_t child) {
@@ -153,7 +182,7 @@ SurfInput input_of_periods(std::int32_t stations, int periods, std::vector<DataB
 }
 
 TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) {
-    if (!runs_native_program()) GTEST_SKIP() << "needs the native program, to limit its file size";
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to limit its file size";
     // Past the output's first batch, a whole buffer that holds the header: the write that
     // fails is of a later batch, well into the data blocks.
     constexpr rlim_t kLimit = RecordWriter::kFileBufferSize + 64 * 1024;
@@ -163,13 +192,7 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
     const SurfInput input = input_of_periods(32, 800, blocks);
     dir.write("in1.dat", surf_file(input));
     dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
-    // Every file the program writes is limited to kLimit bytes, like a device that fills
-    // up: a write beyond the limit fails instead of ending the process.
-    RunResult result = wait_for_program(dir, start_program(dir, [] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit file_size{kLimit, kLimit};
-        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-    }));
+    RunResult result = run_natively(dir, nullptr, kLimit).result;
 
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "output file \"out.dat\"")) << result.standard_error;
@@ -198,7 +221,7 @@ bool waits_in_pipe_read(pid_t child) {
 }
 
 TEST(FailingFiles, OutputNameMadeALinkToAnInputWhileTheRunWaitsIsNeverWrittenThrough) {
-    if (!runs_native_program()) GTEST_SKIP() << "needs the native program, to feed it through a FIFO";
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to feed it through a FIFO";
     ScratchDir dir;
     const SurfInput first = one_station_input(block_text(sample_block(1, 1, 1, kFirstPeriod)));
     SurfInput second = first;
@@ -221,7 +244,7 @@ TEST(FailingFiles, OutputNameMadeALinkToAnInputWhileTheRunWaitsIsNeverWrittenThr
     std::filesystem::create_symlink("in2.dat", dir.path() / "out.dat");
     write_whole(fifo, surf_file(first));
     close(fifo);
-    RunResult result = wait_for_program(dir, program);
+    RunResult result = wait_for_program(dir, program).result;
 
     ASSERT_TRUE(waited) << "the run never waited on input 1: " << result.standard_error;
     // The file opened as the output is written, not the input the name now leads to.
@@ -233,7 +256,7 @@ TEST(FailingFiles, OutputNameMadeALinkToAnInputWhileTheRunWaitsIsNeverWrittenThr
 }
 
 TEST(FailingFiles, OutputFifoWhoseReaderGoesAwayIsAWriteFailure) {
-    if (!runs_native_program()) GTEST_SKIP() << "needs the native program, to write it into a FIFO";
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to write it into a FIFO";
     ScratchDir dir;
     // Far more output than a pipe holds, so the run cannot end before its reader is gone.
     std::vector<DataBlock> blocks;
@@ -251,7 +274,7 @@ TEST(FailingFiles, OutputFifoWhoseReaderGoesAwayIsAWriteFailure) {
         return read(reader, &byte, 1) != 0;
     });
     close(reader);
-    RunResult result = wait_for_program(dir, program);
+    RunResult result = wait_for_program(dir, program).result;
 
     ASSERT_TRUE(opened) << "the run never opened its output: " << result.standard_error;
     EXPECT_EQ(result.exit_status, 12);
@@ -263,7 +286,7 @@ TEST(FailingFiles, OutputFifoWhoseReaderGoesAwayIsAWriteFailure) {
 }
 
 TEST(FailingFiles, NameRequestOnAStandardOutputNobodyReadsIsAWriteFailure) {
-    if (!runs_native_program()) GTEST_SKIP() << "needs the native program, to give it an unread standard output";
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to give it an unread standard output";
     ScratchDir dir;
     dir.write("in1.dat", surf_file(one_station_input()));
     dir.write("korvalen.inp", control_file({""}, "out.dat"));
@@ -274,7 +297,7 @@ TEST(FailingFiles, NameRequestOnAStandardOutputNobodyReadsIsAWriteFailure) {
         if (answer < 0 || dup2(answer, 0) < 0 || pipe(ends) != 0) _exit(126);
         close(ends[0]);
         if (dup2(ends[1], 1) < 0) _exit(126);
-    }));
+    })).result;
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "standard output")) << result.standard_error;
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({""})));
@@ -415,6 +438,38 @@ TEST(HugeInput, DataBlockRecordOf200MegabytesIsReadWithBoundedMemory) {
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), merged_list(input, kSecondPeriod)));
     if (kMemoryMeasured) {
         EXPECT_LT(peak_child_bytes(), 3 * static_cast<long long>(kGap) + (64LL << 20));
+    }
+}
+
+TEST(HugeInput, TypedNameLinesOf100MegabytesAreHeldToTheNameField) {
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to measure its memory";
+    constexpr std::size_t kLine = 100u * 1024 * 1024;
+    ScratchDir dir;
+    const SurfInput input = one_station_input("2013 1 1 0 2013 1 2 0 1.5 2.5 3 4 5.5 6 7.5 8\r\n");
+    dir.write("in1.dat", surf_file(input));
+    dir.write("korvalen.inp", control_file({""}, "out.dat"));
+    {
+        // Written a piece at a time, so that this process stays small for the child it forks.
+        // The first answer is refused; the second is "in1.dat" once the rest is dropped.
+        std::ofstream answers(dir.path() / "answers", std::ios::binary);
+        const std::string piece(1024 * 1024, '/');
+        for (std::size_t written = 0; written < kLine; written += piece.size()) answers << piece;
+        answers << "\nin1.dat";
+        const std::string blanks(piece.size(), ' ');
+        for (std::size_t written = 0; written < kLine; written += blanks.size()) answers << blanks;
+        answers << "dropped\n";
+    }
+    NativeRun run = run_natively(dir, "answers");
+    EXPECT_EQ(run.result.exit_status, 0) << run.result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("out.dat"),
+                              combined_header({input}) +
+                                  block_records({{kFirstPeriod, {{1.5F, 2.5F, 3, 4, 5.5F, 6, 7.5F, 8}}}})));
+    // Two requests and the reason of the refused answer, which shows the name field only.
+    EXPECT_LT(run.result.standard_output.size(), 1000u);
+    EXPECT_NE(run.result.standard_output.find("\"" + std::string(132, '/') + "\" is not a usable file name"),
+              std::string::npos);
+    if (kMemoryMeasured) {
+        EXPECT_LT(run.peak_bytes, 64LL << 20);
     }
 }
 
