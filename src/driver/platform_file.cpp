@@ -278,10 +278,11 @@ std::optional<std::string> write_all(int handle, const char* data, std::size_t s
 std::optional<std::string> truncate_file(int handle, std::uint64_t size) {
     struct stat info {};
     if (fstat(handle, &info) != 0) return system_reason();
-    // Only what lies past `size` is cut: some file systems (ext4) write the whole new
-    // content of a truncated file back to disk while it is being closed, even of a file
-    // that was no longer already, and the run would wait for that.
-    if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) <= size) return std::nullopt;
+    // Only a longer file is cut: some file systems (ext4) write a truncated file's whole new
+    // content back to disk while it is being closed, even when the cut took nothing away,
+    // and the run would wait for that.
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    if (static_cast<std::uint64_t>(info.st_size) <= size) return std::nullopt;
     while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
         if (errno != EINTR) return system_reason();
     }
@@ -301,7 +302,6 @@ void write_diagnostic(std::string_view line) { std::cerr << line << '\n'; }
 
 namespace korvalen::platform {
 
-// A file that could not be opened has no handle, so the failure stays for its first use.
 OpenedFile::OpenedFile(OpenedFile&& other) noexcept
     : status(other.status),
       handle(other.take_handle()),

@@ -64,7 +64,7 @@ void open_list_file(RunFiles& files) {
     files.list_identity = file.identity;
     guard(files, file, label);
     files.list.emplace(std::move(file), label, &files.write_order);
-    files.list->hold_records();
+    files.list->defer_file();
     files.write_order.follower = &*files.list;
 }
 
@@ -98,7 +98,7 @@ void open_output_file(RunFiles& files, const FileName& name) {
     files.output.emplace(std::move(file), std::move(label), &files.write_order);
     files.write_order.leader = &*files.output;
     // Every file is open and none is another: the list may now replace what it held.
-    files.list->release_records();
+    files.list->release_file();
 }
 
 void close_run_files(RunFiles& files) {

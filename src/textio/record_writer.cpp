@@ -44,7 +44,7 @@ void RecordWriter::take_into_use() {
         throw RunFailure(FailureKind::file_system_error,
                          "cannot open " + label_ + " for writing: " + open_error_);
     }
-    if (!held_) empty_file();
+    if (!deferred_) empty_file();
 }
 
 void RecordWriter::empty_file() {
@@ -54,15 +54,15 @@ void RecordWriter::empty_file() {
     }
 }
 
-void RecordWriter::hold_records() { held_ = true; }
+void RecordWriter::defer_file() { deferred_ = true; }
 
-void RecordWriter::release_records() {
-    if (!held_) return;
-    held_ = false;
+void RecordWriter::release_file() {
+    if (!deferred_) return;
+    deferred_ = false;
     if (!in_use_ || failed_) return;
     empty_file();
-    if (!held_bytes_.empty()) write_to_file(held_bytes_.data(), held_bytes_.size(), 1);
-    held_bytes_ = std::string();
+    if (!deferred_bytes_.empty()) write_to_file(deferred_bytes_.data(), deferred_bytes_.size(), 1);
+    deferred_bytes_ = std::string();
 }
 
 void RecordWriter::start_batch() {
@@ -114,8 +114,8 @@ void RecordWriter::send(const char* data, std::size_t size) {
         memory_.append(data, size);
         return;
     }
-    if (held_) {
-        held_bytes_.append(data, size);
+    if (deferred_) {
+        deferred_bytes_.append(data, size);
         return;
     }
     write_to_file(data, size, records_sent_ + 1);
@@ -145,7 +145,7 @@ void RecordWriter::flush() {
 
 void RecordWriter::close() {
     if (failed_) return;
-    release_records();
+    release_file();
     flush();
     if (handle_ >= 0) {
         std::optional<std::string> error = platform::close_file(std::exchange(handle_, -1));

@@ -88,11 +88,11 @@ public:
         if (in_memory_) flush();
     }
 
-    // Keeps every record in memory and the file as it was, until release_records(): for the
-    // list file, until the run knows it is none of the files the run reads.
-    void hold_records();
-    // Empties the file when records were written, and sends the records held till now.
-    void release_records();
+    // Leaves the file as it was and keeps every record in memory until release_file(): for
+    // the list file, until the run knows it is none of the files the run reads.
+    void defer_file();
+    // Empties the file when records were written, and sends those kept in memory.
+    void release_file();
 
     // Sends every held record to the file, a follower after what its leader holds. Raises a
     // RunFailure when a file cannot take them.
@@ -137,14 +137,14 @@ private:
     int handle_ = -1;
     bool in_memory_ = false;
     bool in_use_ = false;
-    bool held_ = false;
+    bool deferred_ = false;
     bool failed_ = false;
     std::int64_t records_written_ = 0;
     std::int64_t records_sent_ = 0;  // the records that have reached the file
     std::int64_t bytes_sent_ = 0;
     Position follower_mark_;  // for a leader: the follower's position when its batch began
     std::string memory_;
-    std::string held_bytes_;  // what a held writer sent, from its first record on
+    std::string deferred_bytes_;  // what was sent while the file was deferred
 };
 
 }  // namespace korvalen
