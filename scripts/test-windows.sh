@@ -98,6 +98,13 @@ for case in merged:0 missing:8; do
 done
 grep -q 'manquée.dat' "$scratch/missing-windows/diagnostic" ||
   { echo "names in UTF-8: the diagnostic does not show the name as written"; failed=1; }
+# On a console the diagnostic goes out as characters; script(1) gives the run a terminal.
+if command -v script >/dev/null; then
+  (cd "$scratch/missing-windows" &&
+    timeout 120 script -qc "'$wine' '$root/build-mingw/korvalen.exe' </dev/null" /dev/null) >"$scratch/console" || true
+  grep -q 'manquée.dat' "$scratch/console" ||
+    { echo "names in UTF-8: a console shows the name otherwise:" && cat -v "$scratch/console"; failed=1; }
+fi
 [ "$failed" -eq 0 ] || { echo "names in UTF-8 open other files under Wine than on Linux"; exit 1; }
 echo "names in UTF-8 and in the ANSI code page: the same files and diagnostics as on Linux"
 
