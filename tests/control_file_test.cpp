@@ -189,7 +189,7 @@ TEST(ControlFileNameRequest, BlankNameIsAskedOnTheConsoleAndTheListKeepsItBlank)
         EXPECT_EQ(result.exit_status, 0) << result.standard_error;
         EXPECT_EQ(occurrences(result.standard_output, "Enter its file name"), c.requests) << result.standard_output;
         for (const std::string& part : c.told) {
-            EXPECT_TRUE(occurrences(result.standard_output, part) == 1) << result.standard_output;
+            EXPECT_EQ(occurrences(result.standard_output, part), 1u) << result.standard_output;
         }
         EXPECT_EQ(dir.read("korvalen.lst"), tiny_merge_list({c.input_field}, c.output_field));
         EXPECT_EQ(dir.read("out.dat"), tiny_merge_output());
