@@ -45,8 +45,8 @@ bool equals_ignoring_case(std::string_view text, std::string_view upper) {
     return true;
 }
 
-// Sign, digits with at most one point, then an exponent: E, D or Q in either case with an
-// optionally signed integer, or a sign and an integer; or INF or NAN.
+// Sign, digits with at most one point and at least one digit, then an exponent: E, D or Q
+// in either case with an optionally signed integer, or a sign and an integer; or INF or NAN.
 float real_of(std::string_view text) {
     if (equals_ignoring_case(text, "INF")) return INFINITY;
     if (equals_ignoring_case(text, "NAN")) return NAN;
@@ -82,7 +82,7 @@ float real_of(std::string_view text) {
         }
         normal += 'e' + std::to_string(negative ? -exponent : exponent);
     }
-    if (!digits) throw Unsettled{};
+    if (!digits) throw Failure{4};
     errno = 0;
     float value = std::strtof(normal.c_str(), nullptr);
     if (errno == ERANGE && std::isinf(value)) throw Unsettled{};  // beyond the float range
@@ -141,6 +141,7 @@ Outcome Reader::read(std::vector<Target>& targets) {
                 while (c < record.size() && !ends_value(record[c])) ++c;
                 std::string_view text = record.substr(start, c - start);
                 comma_flag = false;
+                if (text.front() == '(') throw Failure{8};  // also before a repeat count
                 std::size_t star = text.find('*');
                 if (star == std::string_view::npos) {
                     convert(text, target);
@@ -148,11 +149,9 @@ Outcome Reader::read(std::vector<Target>& targets) {
                 }
                 std::string_view count_text = text.substr(0, star);
                 if (count_text.empty()) throw Failure{8};
-                if (count_text.front() == '(') throw Unsettled{};
                 std::int32_t count = integer_of(count_text);
                 if (count < 1) throw Failure{8};
-                std::string_view value = text.substr(star + 1);
-                if (value.find('*') != std::string_view::npos) throw Unsettled{};
+                std::string_view value = text.substr(star + 1);  // a further "*" in it is no number
                 repeat_left = static_cast<std::size_t>(count) - 1;
                 if (value.empty()) {
                     if (c < record.size() && record[c] == '/') return finish(Ending::done);

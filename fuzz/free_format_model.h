@@ -27,8 +27,7 @@ struct Outcome {
 };
 
 // Raised where the rules leave the result to the implementer (a real beyond the float
-// range, a mantissa without digits, a second "*" in one value, ...): such an input is not
-// compared.
+// range, a signed INF or NAN): such an input is not compared.
 struct Unsettled {};
 
 class Reader {

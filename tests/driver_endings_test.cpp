@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "run_harness.h"
 #include "run_records.h"
@@ -41,6 +42,35 @@ TEST(DriverEndings, EmptyControlFileEndsAfterTheBanner) {
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_EQ(dir.read("korvalen.lst"), kBanner);
     EXPECT_EQ(result.standard_output, "");
+}
+
+TEST(DriverEndings, ControlFileEndingEarlySaysWhatTheMissingRecordHolds) {
+    const struct {
+        Records control;
+        std::string diagnostic;
+    } cases[] = {
+        {{}, "control file korvalen.inp is empty, where record 1 (any text, not used) and record 2, the input "
+             "count in columns 36-45, were needed"},
+        {{"merge run"}, "control file korvalen.inp ended after record 1, where record 2, the input count in "
+                        "columns 36-45, was needed"},
+        {{"merge run", "1"}, "control file korvalen.inp ended after record 2, where record 3, input file name 1 "
+                             "(record 2 gives 1 input), was needed"},
+        {{"merge run", "3", "a.dat", "b.dat"}, "control file korvalen.inp ended after record 4, where record 5, "
+                                               "input file name 3 (record 2 gives 3 inputs), was needed"},
+        {{"merge run", "3", "a.dat", "b.dat", "c.dat"}, "control file korvalen.inp ended after record 5, where "
+                                                        "record 6, the output file name (record 2 gives 3 "
+                                                        "inputs), was needed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diagnostic);
+        ScratchDir dir;
+        dir.write("korvalen.inp", control_text(c.control));
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, 12);
+        const std::string line = "korvalen: " + c.diagnostic;
+        EXPECT_TRUE(result.standard_error == line + "\n" || result.standard_error == line + "\r\n")
+            << result.standard_error;
+    }
 }
 
 TEST(DriverEndings, ControlFileEndingAmongTheNamesKeepsTheEchoSoFar) {
@@ -173,32 +203,75 @@ struct MalformedCase {
     std::string input_field;
     std::string output_field;
     std::string refused;  // the name the diagnostic must show
+    std::string why;      // and the reason it gives
 };
 
 TEST(DriverEndings, MalformedNameIsRefusedAtItsOpening) {
-    // Every refused input name would open a valid input if it were taken as it stands.
+    // Every refused input name would open a valid input if it were taken as it stands, or
+    // as a system call takes it: up to a NUL.
     const std::string last_backslash = std::string(131, 'd') + "\\";
     const std::string last_slash = std::string(131, 'o') + "/";
+    const std::string last_separator = "its last character is a path separator";
+    const std::string before_slash = "a path separator stands directly before a \"/\"";
+    const std::string after_blank = "a path separator stands directly after a blank";
     const MalformedCase cases[] = {
-        {"backslash in column 132", last_backslash, "out.dat", last_backslash},
-        {"slash in column 132 of the output", "a.dat", last_slash, last_slash},
-        {"slash before a slash", "sub//a.dat", "out.dat", "sub//a.dat"},
-        {"backslash before a slash", "sub\\/a.dat", "out.dat", "sub\\/a.dat"},
-        {"slash after a blank", "my /a.dat", "out.dat", "my /a.dat"},
-        {"backslash after a blank", "my \\a.dat", "out.dat", "my \\a.dat"},
+        {"backslash in column 132", last_backslash, "out.dat", last_backslash, last_separator},
+        {"slash in column 132 of the output", "a.dat", last_slash, last_slash, last_separator},
+        {"slash before a slash", "sub//a.dat", "out.dat", "sub//a.dat", before_slash},
+        {"backslash before a slash", "sub\\/a.dat", "out.dat", "sub\\/a.dat", before_slash},
+        {"slash after a blank", "my /a.dat", "out.dat", "my /a.dat", after_blank},
+        {"backslash after a blank", "my \\a.dat", "out.dat", "my \\a.dat", after_blank},
+        {"a NUL in the name", std::string("a.dat\0junk", 10), "out.dat", "a.dat\\x00junk", "it holds a NUL byte"},
     };
     for (const MalformedCase& c : cases) {
         SCOPED_TRACE(c.reason);
         ScratchDir dir;
         dir.write("korvalen.inp", control_text({"merge run", "1", c.input_field, c.output_field}));
-        const std::filesystem::path input = dir.path() / c.input_field;
-        std::filesystem::create_directories(input.parent_path());
-        dir.write(c.input_field, kTinyInput);
+        const std::string input_file = c.input_field.substr(0, c.input_field.find('\0'));
+        std::filesystem::create_directories((dir.path() / input_file).parent_path());
+        dir.write(input_file, kTinyInput);
         RunResult result = dir.run();
         EXPECT_EQ(result.exit_status, 8);
         EXPECT_EQ(dir.read("korvalen.lst"), echoed_list({c.input_field}, c.output_field));
         EXPECT_FALSE(dir.exists("out.dat"));
-        EXPECT_TRUE(mentions(result.standard_error, c.refused)) << result.standard_error;
+        EXPECT_TRUE(mentions(result.standard_error, "\"" + c.refused + "\"")) << result.standard_error;
+        EXPECT_TRUE(mentions(result.standard_error, "is not a usable file name: " + c.why)) << result.standard_error;
+    }
+}
+
+// Whether the diagnostic holds a byte below a blank other than its line ends (a line feed,
+// after a carriage return on Windows).
+bool has_control_bytes(std::string_view diagnostic) {
+    for (std::size_t i = 0; i < diagnostic.size(); ++i) {
+        const char c = diagnostic[i];
+        const bool line_end = c == '\n' || (c == '\r' && diagnostic.substr(i + 1, 1) == "\n");
+        if (static_cast<unsigned char>(c) < 0x20 && !line_end) return true;
+    }
+    return false;
+}
+
+TEST(DriverEndings, DiagnosticShowsANameWithItsControlBytesEscaped) {
+    const struct {
+        const char* reason;
+        std::string input_field;
+        std::string standard_input;  // the answer to a name request
+        std::string shown;
+    } cases[] = {
+        {"a tab", "a\tb.dat", "", "\"a\\x09b.dat\""},
+        {"an escape sequence that would clear a terminal", "\x1b[2J.dat", "", "\"\\x1b[2J.dat\""},
+        {"a delete", "a\x7f.dat", "", "\"a\\x7f.dat\""},
+        {"a carriage return in a typed name", "", "x\ry.dat\n", "\"x\\x0dy.dat\""},
+        {"UTF-8 bytes are shown as they are", "d\xc3\xa9j\xc3\xa0.dat", "", "\"d\xc3\xa9j\xc3\xa0.dat\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        dir.write("korvalen.inp", control_text({"merge run", "1", c.input_field, "out.dat"}));
+        RunResult result = dir.run(c.standard_input);
+        EXPECT_EQ(result.exit_status, 8);
+        EXPECT_TRUE(mentions(result.standard_error, "input file 1 " + c.shown + " does not exist"))
+            << result.standard_error;
+        EXPECT_FALSE(has_control_bytes(result.standard_error)) << result.standard_error;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,34 +70,52 @@ TEST(FailingFiles, OutputOnAFullDeviceKeepsTheListRecordsWrittenBeforeIt) {
     EXPECT_EQ(result.standard_output, "");
 }
 
-// Runs the program in `dir` with every file it writes limited to `limit` bytes, like a
-// device that fills up: a write beyond the limit fails instead of ending the process.
-RunResult run_with_file_size_limit(const ScratchDir& dir, rlim_t limit) {
-    const std::string error_file = (dir.path() / ".stderr").string();
+// A run of the native program as a child of this test, and the largest resident size the
+// child reached, in bytes.
+struct NativeRun {
+    RunResult result;
+    long long peak_bytes = 0;
+};
+
+// Runs the native program in `dir`, its standard input the file `standard_input` there (or
+// none), with every file it writes limited to `file_size_limit` bytes, like a device that
+// fills up: a write beyond the limit fails instead of ending the process.
+NativeRun run_natively(const ScratchDir& dir, const char* standard_input = nullptr,
+                       rlim_t file_size_limit = RLIM_INFINITY) {
     pid_t child = fork();
     if (child == 0) {
-        int error = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int input = open("/dev/null", O_RDONLY);
-        if (error < 0 || input < 0 || dup2(error, 2) < 0 || dup2(input, 0) < 0) _exit(126);
         if (chdir(dir.path().c_str()) != 0) _exit(126);
+        int input = open(standard_input != nullptr ? standard_input : "/dev/null", O_RDONLY);
+        int output = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int error = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+            dup2(error, 2) < 0) {
+            _exit(126);
+        }
         signal(SIGXFSZ, SIG_IGN);
-        rlimit file_size{limit, limit};
+        rlimit file_size{file_size_limit, file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
         exec_built_program();
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
-    RunResult result;
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.standard_error = dir.read(".stderr").value_or("");
-    return result;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    NativeRun run;
+    run.result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.result.standard_output = dir.read(".stdout").value_or("");
+    run.result.standard_error = dir.read(".stderr").value_or("");
+    run.peak_bytes = static_cast<long long>(usage.ru_maxrss) * 1024;
+    return run;
+}
+
+bool runs_natively() {
+    const char* command = std::getenv("KORVALEN_RUN");
+    return command == nullptr || *command == '\0';
 }
 
 TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) {
-    if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
-        GTEST_SKIP() << "needs the native program, to limit its file size";
-    }
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to limit its file size";
     // Past the output's first batch, a whole buffer that holds the header: the write that
     // fails is of a later batch, well into the data blocks.
     constexpr rlim_t kLimit = RecordWriter::kFileBufferSize + 64 * 1024;
@@ -114,7 +133,7 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
     }
     dir.write("in1.dat", surf_file(input));
     dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
-    RunResult result = run_with_file_size_limit(dir, kLimit);
+    RunResult result = run_natively(dir, nullptr, kLimit).result;
 
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "output file \"out.dat\"")) << result.standard_error;
@@ -214,9 +233,9 @@ std::vector<BadInputCase> bad_input_cases() {
           " File type: " + junk.substr(0, 16) + " (read from record #1 of file)"},
          {}},
         {"binary bytes in a data block are no value", valid_header + binary_line,
-         4, {"input file 1 \"in1.dat\"", "record 7", "column 1", "\"\\x00\\x01\""}, echo, header},
+         4, {"input file 1 \"in1.dat\"", "record 7", "column 1", "'\\x00\\x01'"}, echo, header},
         {"a NUL in the period record's begin year", nul_in_period, 4,
-         {"input file 1 \"in1.dat\"", "record 5", "columns 1-6", "\"  2\\x0013\""}, first(echo, 8),
+         {"input file 1 \"in1.dat\"", "record 5", "columns 1-6", "'  2\\x0013'"}, first(echo, 8),
          first(header, 6)},
         {"lines ended by a lone CR make the whole file one record, so the header ends early", cr_only, 12,
          {"input file 1 \"in1.dat\"", "record 1"}, first(echo, 3), first(header, 1)},
@@ -274,6 +293,38 @@ TEST(HugeInput, DataBlockRecordOf200MegabytesIsReadWithBoundedMemory) {
     }
 }
 
+TEST(HugeInput, TypedNameLinesOf100MegabytesAreHeldToTheNameField) {
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to measure its memory";
+    constexpr std::size_t kLine = 100u * 1024 * 1024;
+    ScratchDir dir;
+    const SurfInput input = one_station_input("2013 1 1 0 2013 1 2 0 1.5 2.5 3 4 5.5 6 7.5 8\r\n");
+    dir.write("in1.dat", surf_file(input));
+    dir.write("korvalen.inp", control_file({""}, "out.dat"));
+    {
+        // Written a piece at a time, so that this process stays small for the child it forks.
+        // The first answer is refused; the second is "in1.dat" once the rest is dropped.
+        std::ofstream answers(dir.path() / "answers", std::ios::binary);
+        const std::string piece(1024 * 1024, '/');
+        for (std::size_t written = 0; written < kLine; written += piece.size()) answers << piece;
+        answers << "\nin1.dat";
+        const std::string blanks(piece.size(), ' ');
+        for (std::size_t written = 0; written < kLine; written += blanks.size()) answers << blanks;
+        answers << "dropped\n";
+    }
+    NativeRun run = run_natively(dir, "answers");
+    EXPECT_EQ(run.result.exit_status, 0) << run.result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("out.dat"),
+                              combined_header({input}) +
+                                  block_records({{kFirstPeriod, {{1.5F, 2.5F, 3, 4, 5.5F, 6, 7.5F, 8}}}})));
+    // Two requests and the reason of the refused answer, which shows the name field only.
+    EXPECT_LT(run.result.standard_output.size(), 1000u);
+    EXPECT_NE(run.result.standard_output.find("\"" + std::string(132, '/') + "\" is not a usable file name"),
+              std::string::npos);
+    if (kMemoryMeasured) {
+        EXPECT_LT(run.peak_bytes, 64LL << 20);
+    }
+}
+
 // One station's values in a data block, each line a case: a value text of a million
 // characters, and repeat counts at the limits of their 32-bit range.
 struct StationLineCase {
@@ -297,9 +348,9 @@ std::vector<StationLineCase> station_line_cases() {
          {"input file 1 \"in1.dat\"", "record 8", "column 9", "1000000 characters"}, {}},
         {"the largest repeat count", "2147483647*1", 0, {}, {1, 1, 1, 1, 1, 1, 1, 1}},
         {"the largest repeat count is taken; its value 1.0 then meets the integer third value",
-         "2147483647*1.0", 4, {"record 8", "\"1.0\""}, {}},
+         "2147483647*1.0", 4, {"record 8", "'1.0'"}, {}},
         {"a repeat count one beyond the 32-bit range", "2147483648*1.0", 8, {"record 8", "2147483648"}, {}},
-        {"a repeat count of 0", "1.5 0*1", 8, {"record 8", "column 5", "\"0\""}, {}},
+        {"a repeat count of 0", "1.5 0*1", 8, {"record 8", "column 5", "'0'"}, {}},
     };
 }
 
@@ -339,7 +390,7 @@ std::vector<ControlFileCase> control_file_cases() {
         {"with carriage returns alone the whole file is one record, and the count record is missing",
          with_lone_carriage_returns(control), 12, {"korvalen.inp", "record 1"}},
         {"a carriage return alone hides the count after it, which is then read from the first name",
-         count_after_cr, 4, {"korvalen.inp", "record 2", "columns 36-45", "\"in1.dat\""}},
+         count_after_cr, 4, {"korvalen.inp", "record 2", "columns 36-45", "'in1.dat'"}},
     };
 }
 

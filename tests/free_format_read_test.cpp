@@ -102,6 +102,9 @@ TEST(FreeFormatRead, TargetListsTakeTheirValues) {
         {"real spellings", "3 1.5+2 1.5E2 1.5e+2 1.5D2 1.5d2 1.5Q2 1.5q2 -.25 2E-1 1.5-1 +7. 2147483648",
          "rrrrrrrrrrrrr", {3, 150, 150, 150, 150, 150, 150, 150, -0.25, 0.2F, 0.15F, 7, 2147483648.0}},
         {"common spellings", "283.150 -12 9999 0.001 -0.0", "rrrrr", {283.15F, -12, 9999, 0.001F, 0}},
+        {"a real's digits on one side of its point are enough", "-.5 5. +.25E1 1.5-1 .5d1 1.+2 -0.", "rrrrrrr",
+         {-0.5, 5, 2.5, 0.15F, 5, 100, 0}},
+        {"a sign alone repeated into integers gives 0", "2*- 3*+00", "iiiii", {0, 0, 0, 0, 0}},
         {"infinity and not-a-number in any case, with a sign", "INF -inf +Inf iNf nan -NAN +NaN nAN",
          "rrrrrrrr", {kInf, -kInf, kInf, kInf, kNaN, kNaN, kNaN, kNaN}},
         {"too small a real rounds to the nearest float", "1e-50 1e-45 -1e-50 1e-46 8e-46",
@@ -154,6 +157,7 @@ struct FailCase {
     std::string bytes;
     std::string kinds;
     int status;
+    std::string message_end = {};  // how the diagnostic ends, where the case shows it
 };
 
 TEST(FreeFormatRead, ValuesTheTargetsCannotTakeEndTheRun) {
@@ -169,6 +173,24 @@ TEST(FreeFormatRead, ValuesTheTargetsCannotTakeEndTheRun) {
         {"1..5", "r", 4},
         {"1.5.", "r", 4},
         {"1.5E2.0", "r", 4},
+        // A real needs a digit on at least one side of its point; an integer does not.
+        {"-", "r", 4, "column 1: '-' is not a real number"},
+        {"+", "r", 4},
+        {".", "r", 4},
+        {"-.", "r", 4},
+        {"E5", "r", 4},
+        {"-E5", "r", 4},
+        {".e-3", "r", 4},
+        {".+2", "r", 4},
+        {"7 --1", "ir", 4, "column 3: '--1' is not a real number"},
+        {"+-1", "r", 4},
+        {"2*.", "r", 4, "column 3: '.' is not a real number"},
+        {"3*-", "iir", 4},  // 0 for the integers, then no real
+        // The text after "r*" is converted for the targets, whatever it holds.
+        {"2**1", "r", 4, "column 3: '*1' is not a real number"},
+        {"2**1", "i", 4, "column 3: '*1' is not an integer"},
+        {"2*3*4", "rr", 4, "column 3: '3*4' is not a real number"},
+        {"2**", "i", 4},
         {"'5'", "i", 4},
         {"'5'", "r", 4},
         {"\"5\"", "i", 4},
@@ -176,7 +198,9 @@ TEST(FreeFormatRead, ValuesTheTargetsCannotTakeEndTheRun) {
         {"a*5", "i", 4},  // an invalid character in a repeat count
         {"(5", "i", 8},
         {"(1.5,2.5)", "r", 8},
-        {"*5", "i", 8},
+        {"(2*1", "i", 8, "column 1: '(2*1' is not a number"},  // before a repeat count too
+        {"2*(1", "r", 8, "column 3: '(1' is not a number"},
+        {"*5", "i", 8, "column 1: a repeat \"*\" has no count before it"},
         {"*5", "r", 8},
         {"0*5", "i", 8},
         {"-1*5", "i", 8},
@@ -190,10 +214,17 @@ TEST(FreeFormatRead, ValuesTheTargetsCannotTakeEndTheRun) {
         {"1e2147483647", "r", 8},
     };
     for (const FailCase& c : cases) {
+        SCOPED_TRACE("\"" + c.bytes + "\" into " + c.kinds);
         RecordReader in = RecordReader::over_bytes(c.bytes);
         Targets targets(c.kinds);
-        int status = failure_status([&] { FreeFormatReader().read(in, targets.list, true); });
-        EXPECT_EQ(status, c.status) << "\"" << c.bytes << "\" into " << c.kinds;
+        try {
+            FreeFormatReader().read(in, targets.list, true);
+            ADD_FAILURE() << "the read took the values";
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(failure.kind(), FailureKind::free_format_value_error);
+            EXPECT_EQ(failure.exit_status(), c.status);
+            EXPECT_TRUE(std::string_view(failure.what()).ends_with(c.message_end)) << failure.what();
+        }
     }
 }
 

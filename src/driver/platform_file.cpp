@@ -142,6 +142,24 @@ std::optional<std::string> write_all(int handle, const char* data, std::size_t s
     return std::nullopt;
 }
 
+std::optional<std::string> truncate_file(int handle, std::uint64_t size) {
+    HANDLE file = system_handle(handle);
+    if (GetFileType(file) != FILE_TYPE_DISK) return std::nullopt;
+    LARGE_INTEGER length{};
+    if (GetFileSizeEx(file, &length) == 0) return last_reason();
+    if (static_cast<std::uint64_t>(length.QuadPart) <= size) return std::nullopt;
+    // The end is set at the file pointer, which is then put back.
+    LARGE_INTEGER position{};
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT) == 0 ||
+        SetFilePointerEx(file, end, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(file) == 0 ||
+        SetFilePointerEx(file, position, nullptr, FILE_BEGIN) == 0) {
+        return last_reason();
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> close_file(int handle) {
     // Closing the descriptor closes the system's handle under it.
     if (_close(handle) != 0) return std::strerror(errno);
@@ -212,18 +230,11 @@ std::optional<std::string> create_empty_file(const std::string& path) {
 OpenedFile open_for_reading(const std::string& path) { return open_checked(path, O_RDONLY); }
 
 OpenedFile open_for_replacing(const std::string& path) {
-    // Emptied only when it holds something: some file systems (ext4) write the whole new
-    // content of a file that was truncated back to disk while it is being closed, even a
-    // file that was empty already, and the run would wait for that.
     OpenedFile opened = open_checked(path, O_WRONLY | O_CREAT);
     if (opened.status != OpenStatus::ok) return opened;
-    struct stat info {};
-    bool failed = fstat(opened.handle, &info) != 0;
-    // A device or a pipe has no content to discard.
-    if (!failed && S_ISREG(info.st_mode) && info.st_size > 0) failed = ftruncate(opened.handle, 0) != 0;
-    if (failed) {
+    if (std::optional<std::string> error = truncate_file(opened.handle, 0)) {
         opened.status = OpenStatus::failed;
-        opened.error = system_reason();
+        opened.error = *error;
         ::close(opened.handle);
         opened.handle = -1;
     }
@@ -249,6 +260,19 @@ std::optional<std::string> write_all(int handle, const char* data, std::size_t s
         }
         data += put;
         size -= static_cast<std::size_t>(put);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> truncate_file(int handle, std::uint64_t size) {
+    struct stat info {};
+    if (fstat(handle, &info) != 0) return system_reason();
+    // Only what lies past `size` is cut: some file systems (ext4) write the whole new
+    // content of a truncated file back to disk while it is being closed, even of a file
+    // that was no longer already, and the run would wait for that.
+    if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) <= size) return std::nullopt;
+    while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return system_reason();
     }
     return std::nullopt;
 }

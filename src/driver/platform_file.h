@@ -38,6 +38,10 @@ OpenedFile open_for_replacing(const std::string& path);
 std::ptrdiff_t read_some(int handle, char* buffer, std::size_t size, std::string& error);
 // Writes all `size` bytes; returns the system's reason on failure.
 std::optional<std::string> write_all(int handle, const char* data, std::size_t size);
+// Cuts a file longer than `size` bytes to `size`, leaving the position of the next write
+// where it was; a file no longer than that, a device or a pipe is left as it is. Returns the
+// system's reason on failure.
+std::optional<std::string> truncate_file(int handle, std::uint64_t size);
 std::optional<std::string> close_file(int handle);
 
 }  // namespace korvalen::platform

@@ -3,25 +3,21 @@
 #include "driver/file_names.h"
 #include "driver/name_request.h"
 #include "driver/run_failure.h"
+#include "textio/shown_text.h"
 
 namespace korvalen {
 
 namespace {
-
-std::string quoted(std::string_view name) {
-    std::string text(1, '"');
-    return text.append(name).append(1, '"');
-}
 
 // The name to open: the held name without trailing blanks, or the console's answer for a
 // name blank throughout. A malformed held name is refused.
 std::string name_to_open(const FileName& held, const std::string& description) {
     std::string_view name = without_trailing_blanks(view(held));
     if (name.empty()) return request_file_name(description);
-    if (is_malformed_name(view(held)) || name.find('\0') != std::string_view::npos) {
+    if (const char* refusal = name_refusal(view(held))) {
         throw RunFailure(FailureKind::unusable_name,
-                         "the name " + quoted(name) + " of the " + description +
-                             " is not a usable file name");
+                         "the name " + shown_name(name) + " of the " + description +
+                             " is not a usable file name: " + refusal);
     }
     return std::string(name);
 }
@@ -58,7 +54,7 @@ void open_list_file(RunFiles& files) {
 void open_input_file(RunFiles& files, int number, const FileName& name) {
     const std::string description = "input file " + std::to_string(number);
     std::string path = name_to_open(name, description);
-    std::string label = description + " " + quoted(path);
+    std::string label = description + " " + shown_name(path);
     if (!platform::file_exists(path)) {
         throw RunFailure(FailureKind::missing_file, label + " does not exist");
     }
@@ -68,7 +64,7 @@ void open_input_file(RunFiles& files, int number, const FileName& name) {
 
 void open_output_file(RunFiles& files, const FileName& name) {
     std::string path = name_to_open(name, "output file");
-    std::string label = "output file " + quoted(path);
+    std::string label = "output file " + shown_name(path);
     if (std::optional<platform::FileIdentity> identity = platform::file_identity(path)) {
         for (const auto& [read_identity, read_label] : files.guarded) {
             if (read_identity == *identity) {

@@ -26,7 +26,12 @@ struct Scan {
     }
 };
 
-const char* kind_name(ValueKind kind) { return kind == ValueKind::integer ? "an integer" : "a real"; }
+const char* kind_name(ValueKind kind) { return kind == ValueKind::integer ? "an integer" : "a real number"; }
+
+// A value that begins with "(" where a number is expected.
+void refuse_parenthesis(const Scan& scan, std::string_view text, std::size_t at) {
+    if (text.front() == '(') scan.fail(8, at, shown_text(text) + " is not a number");
+}
 
 void put_integer(const FreeTarget& target, std::int32_t value) {
     if (target.columns == 0) {
@@ -85,12 +90,10 @@ void store(const Scan& scan, std::string_view text, std::size_t at, const FreeTa
         result = parse_real_text(text, value);
         if (result == ValueTextResult::ok) return put_real(target, value);
     }
-    char first = text.front();
-    if (first == '(') scan.fail(8, at, "value " + shown_text(text) + " is not a number");
     if (result == ValueTextResult::out_of_range) {
-        scan.fail(8, at, "value " + shown_text(text) + " is outside the range of " + kind_name(target.kind));
+        scan.fail(8, at, shown_text(text) + " is outside the range of " + kind_name(target.kind));
     }
-    scan.fail(4, at, "value " + shown_text(text) + " is not " + kind_name(target.kind));
+    scan.fail(4, at, shown_text(text) + " is not " + kind_name(target.kind));
 }
 
 // Stores one value text into every target of `targets`, converting it at most once for
@@ -133,6 +136,7 @@ std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* 
     std::size_t start = static_cast<std::size_t>(next - record);
     while (next != end && !is_value_separator(*next)) ++next;
     std::string_view text(record + start, static_cast<std::size_t>(next - record) - start);
+    refuse_parenthesis(scan, text, start);
     std::size_t star = text.find('*');
     if (star == std::string_view::npos) {
         store(scan, text, start, targets.front());
@@ -148,9 +152,9 @@ std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* 
         if (next != end && is_blank(*next)) ++next;
         return taken;
     }
-    if (repeated.find('*') != std::string_view::npos) {
-        scan.fail(8, start + star + 1, "a repeat \"*\" has no count before it");
-    }
+    // The text after "r*" is a value text for the targets, so a further "*" is a character
+    // that does not belong to a number.
+    refuse_parenthesis(scan, repeated, start + star + 1);
     store_repeated(scan, repeated, start + star + 1, targets.first(taken));
     return taken;
 }

@@ -83,6 +83,9 @@ ValueTextResult parse_real_text(std::string_view text, float& value) {
         }
     }
     std::size_t mantissa_end = i;
+    // A mantissa needs a digit on at least one side of its point: a sign, a point or an
+    // exponent alone is no number.
+    if (mantissa_end - mantissa_begin == (seen_point ? 1U : 0U)) return ValueTextResult::invalid_character;
 
     // Exponent: a letter with an optional sign, or a sign alone, then at least one digit.
     std::int64_t exponent = 0;
