@@ -10,8 +10,9 @@ scripts/install-build-tools.sh cmake g++ make libgtest-dev libgmock-dev g++-ming
 cmake -S . -B build-mingw --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DKORVALEN_TESTS=OFF >/dev/null
 cmake --build build-mingw -j "$(nproc)" --target korvalen
-cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-host -j "$(nproc)"
+# The Linux program and the scenarios: scripts/test.sh's build, up to date.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)"
 
 # A private Wine set-up, made once for this run and removed with it; WINEDEBUG=-all keeps
 # Wine's own notes off the program's standard error.
@@ -42,7 +43,7 @@ merge_example() {  # directory, program command...
   (cd "$dir" && "$@" </dev/null >console.out 2>console.err) || status=$?
   echo "$status" >"$dir/status"
 }
-merge_example "$scratch/linux" "$root/build-host/korvalen"
+merge_example "$scratch/linux" "$root/build/korvalen"
 merge_example "$scratch/windows" "$wine" "$root/build-mingw/korvalen.exe"
 
 failed=0
@@ -112,4 +113,4 @@ echo "names in UTF-8 and in the ANSI code page: the same files and diagnostics a
 suites=$(grep -rlE --include='*.cpp' 'ScratchDir|"run_harness.h"' tests | xargs sed -nE 's/^TEST(_F|_P)?\(([A-Za-z0-9_]+),.*/\2/p' |
   sort -u | paste -sd '|')
 KORVALEN_RUN="'$wine' '$root/build-mingw/korvalen.exe'" KORVALEN_RUN_SYSTEM=windows \
-  ctest --test-dir build-host --output-on-failure --no-tests=error -j "$(nproc)" -R "(^|/)($suites)\."
+  ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)" -R "(^|/)($suites)\."
