@@ -184,6 +184,64 @@ TEST(DriverEndings, OutputNamingAFileTheRunReadsIsRefusedBeforeAnyWrite) {
     }
 }
 
+// korvalen.lst as a file the run reads: a link to the control file or to an input, or an
+// input named like it. The run ends with an unusable name before the list file is written.
+struct ListAliasCase {
+    const char* reason;
+    Records inputs;
+    const char* link_target;  // what korvalen.lst is a link to, or nullptr for no link
+    bool symbolic;
+    std::optional<std::string> earlier_list;  // korvalen.lst before the run, when no link
+    std::vector<std::string> diagnostic;      // parts the diagnostic must show
+};
+
+TEST(DriverEndings, ListFileThatIsAFileTheRunReadsIsLeftAsItWas) {
+    const ListAliasCase cases[] = {
+        {"a hard link to the control file", {"a.dat"}, "korvalen.inp", false, {},
+         {"list file korvalen.lst", "control file korvalen.inp"}},
+        {"a symbolic link to the control file", {"a.dat"}, "korvalen.inp", true, {},
+         {"list file korvalen.lst", "control file korvalen.inp"}},
+        {"a hard link to input 2", {"a.dat", "b.dat"}, "b.dat", false, {},
+         {"input file 2 \"b.dat\"", "list file korvalen.lst"}},
+        {"a symbolic link to input 1", {"a.dat", "b.dat"}, "a.dat", true, {},
+         {"input file 1 \"a.dat\"", "list file korvalen.lst"}},
+        {"input 1 named korvalen.lst, which the run creates", {"korvalen.lst"}, nullptr, false, {},
+         {"input file 1 \"korvalen.lst\"", "list file korvalen.lst"}},
+        {"input 2 named korvalen.lst, an earlier list", {"a.dat", "korvalen.lst"}, nullptr, false,
+         "earlier run\r\n", {"input file 2 \"korvalen.lst\"", "list file korvalen.lst"}},
+    };
+    for (const ListAliasCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        Records control{"merge run", std::to_string(c.inputs.size())};
+        control.insert(control.end(), c.inputs.begin(), c.inputs.end());
+        control.push_back("out.dat");
+        dir.write("korvalen.inp", control_text(control));
+        dir.write("a.dat", kTinyInput);
+        dir.write("b.dat", kTinyInput);
+        const std::filesystem::path list = dir.path() / "korvalen.lst";
+        if (c.link_target != nullptr && c.symbolic) {
+            std::filesystem::create_symlink(c.link_target, list);
+        } else if (c.link_target != nullptr) {
+            std::filesystem::create_hard_link(dir.path() / c.link_target, list);
+        }
+        if (c.earlier_list) dir.write("korvalen.lst", *c.earlier_list);
+        const std::string list_before = dir.read("korvalen.lst").value_or("");
+
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, 8);
+        for (const std::string& part : c.diagnostic) {
+            EXPECT_TRUE(mentions(result.standard_error, part)) << result.standard_error;
+        }
+        EXPECT_EQ(dir.read("korvalen.lst"), list_before);
+        EXPECT_EQ(dir.read("korvalen.inp"), control_text(control));
+        EXPECT_EQ(dir.read("a.dat"), kTinyInput);
+        EXPECT_EQ(dir.read("b.dat"), kTinyInput);
+        EXPECT_FALSE(dir.exists("out.dat"));
+        EXPECT_EQ(result.standard_output, "");
+    }
+}
+
 TEST(DriverEndings, NameRequestWithoutAnAnswerEndsTheRun) {
     for (const char* standard_input : {"", "\n   \n"}) {
         SCOPED_TRACE(::testing::PrintToString(standard_input));

@@ -39,6 +39,11 @@ std::string request_file_name(const std::string& stream_description) {
     for (;;) {
         std::cout << "The control file gives no name for the " << stream_description
                   << ". Enter its file name: " << std::flush;
+        if (!std::cout) {
+            throw RunFailure(FailureKind::file_system_error,
+                             "cannot write the request for the file name of the " + stream_description +
+                                 " to standard output");
+        }
         std::optional<std::string> line = read_name_line();
         if (!line) {
             throw RunFailure(FailureKind::early_end_of_file,

@@ -55,8 +55,14 @@ const char* find_record_end(const char* from, const char* to, std::uint64_t ends
 }
 }
 
-RecordReader::RecordReader(std::string path, std::string label)
-    : path_(std::move(path)), label_(std::move(label)) {}
+RecordReader::RecordReader(platform::OpenedFile file, std::string label)
+    : label_(std::move(label)),
+      open_status_(file.status),
+      open_error_(std::move(file.error)),
+      handle_(file.take_handle()) {}
+
+RecordReader::RecordReader(const std::string& path, std::string label)
+    : RecordReader(platform::open_for_reading(path), std::move(label)) {}
 
 RecordReader RecordReader::over_bytes(std::string_view bytes, std::string label) {
     RecordReader reader;
@@ -75,8 +81,9 @@ RecordReader::RecordReader(RecordReader&& other) noexcept { *this = std::move(ot
 RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
     if (this != &other) {
         if (handle_ >= 0) platform::close_file(handle_);
-        path_ = std::move(other.path_);
         label_ = std::move(other.label_);
+        open_status_ = other.open_status_;
+        open_error_ = std::move(other.open_error_);
         buffer_ = std::move(other.buffer_);
         capacity_ = other.capacity_;
         begin_ = other.begin_;
@@ -95,16 +102,14 @@ RecordReader::~RecordReader() {
 
 void RecordReader::take_into_use() {
     in_use_ = true;
-    platform::OpenedFile opened = platform::open_for_reading(path_);
-    if (opened.status == platform::OpenStatus::is_directory) {
+    if (open_status_ == platform::OpenStatus::is_directory) {
         throw RunFailure(FailureKind::unusable_name,
                          "cannot read " + label_ + ": it names a directory, not a file");
     }
-    if (opened.status != platform::OpenStatus::ok) {
+    if (open_status_ != platform::OpenStatus::ok) {
         throw RunFailure(FailureKind::file_system_error,
-                         "cannot open " + label_ + " for reading: " + opened.error);
+                         "cannot open " + label_ + " for reading: " + open_error_);
     }
-    handle_ = opened.handle;
     capacity_ = kBlockSize;
     // Left unset, so that no page is touched before the file's bytes go to it; the slack
     // past the held bytes is cleared after every read.

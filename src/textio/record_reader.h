@@ -9,13 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/platform_file.h"
+
 namespace korvalen {
 
 class RecordReader {
 public:
-    // A reader of the named file, taken into use at the first read. `label` names the
-    // stream in diagnostics, e.g. input file 2 "a.dat".
-    RecordReader(std::string path, std::string label);
+    // A reader of a file opened for the run, taken into use at the first read, where a file
+    // that could not be opened fails. `label` names the stream in diagnostics, e.g. input
+    // file 2 "a.dat".
+    RecordReader(platform::OpenedFile file, std::string label);
+    // A reader of the named file, opened now.
+    RecordReader(const std::string& path, std::string label);
     // A reader of bytes held in memory, for engines run away from the file system.
     static RecordReader over_bytes(std::string_view bytes, std::string label = "text");
 
@@ -49,8 +54,9 @@ private:
     // (line_end_columns).
     bool next_record_otherwise(std::string_view& record, std::uint64_t line_ends);
 
-    std::string path_;
     std::string label_;
+    platform::OpenStatus open_status_ = platform::OpenStatus::ok;
+    std::string open_error_;  // the system's reason when the file could not be opened
     // The held bytes, offsets begin_ and end_ on.
     char* held() const { return buffer_.get() + kReadableBeforeRecord; }
 
