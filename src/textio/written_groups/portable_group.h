@@ -39,15 +39,16 @@ template <const RecordLayout& Layout, std::size_t Index>
     const std::uint64_t last = static_cast<std::uint64_t>(__builtin_ctzll(ends));
     starts &= starts - 1;
     ends &= ends - 1;
-    // The blanks before the value in a word of eight columns (above 7 when it is longer).
+    // [G3] The blanks before the value in a word of eight columns ([G4]: above 7 when it is
+    // longer).
     const std::uint64_t blanks = 7 - (last - first);
     if constexpr (kStep.op == LayoutOp::integer) {
-        group.too_long |= blanks + kStep.width - 8;
+        group.too_long |= blanks + kStep.width - 8;  // [G5]
         group.words[Index] = right_justified(text + first, blanks);
     } else if (text[last] != '.') [[likely]] {
         group.too_long |= blanks;
         group.words[Index] = right_justified(text + first, blanks);
-    } else {  // a real ending in its point
+    } else {  // [G6] a real ending in its point
         group.too_long |= blanks - 3;
         group.words[Index] = (right_justified(text + first, blanks - 3) & ~kFractionColumns) | kZeroFraction;
     }
@@ -72,27 +73,27 @@ template <const RecordLayout& Layout>
     auto fields = std::make_index_sequence<Layout.size>{};
     const BaselineColumns columns;
     std::size_t left = static_cast<std::size_t>(end - text);
-    // Blanks part the values, and so does the end of the record; the last column of a full
-    // window only tells where the value before it ends.
+    // [G1] Blanks part the values, and so does the end of the record; the last column of a
+    // full window only tells where the value before it ends.
     std::uint64_t separators = columns.blanks(text) | ~columns_below(left);
     std::uint64_t values = ~separators & columns_below(kWindow - 1);
     std::uint64_t starts = values & ~(values << 1);
     std::uint64_t ends = values & ~(values >> 1);
-    // A value for each field, or the group is not whole in the window. A value starts for
-    // every one that ends, so neither mask runs out below.
+    // [G2] A value for each field, or the group is not whole in the window. A value starts
+    // for every one that ends, so neither mask runs out below.
     if (!BaselineColumns::at_least(ends, static_cast<int>(Layout.size))) return false;
     GroupWords<Layout> group;
     take_words<Layout>(text, starts, ends, group, fields);
-    // Every value fits its field, and the last one ends before a separator, not where the
-    // window cuts it.
+    // [G4] [G5] Every value fits its field, and [G7] the last one ends before a separator, not
+    // where the window cuts it.
     if (group.too_long > 7 || ((separators >> group.group_end) & 1) == 0) return false;
-    if (!is_spelled_as_written(columns.words(group.words), kColumns)) return false;
-    store_words<Layout>(group.words, targets, fields);
+    if (!is_spelled_as_written(columns.words(group.words), kColumns)) return false;  // [G8] to [G11]
+    store_words<Layout>(group.words, targets, fields);  // [G12]
     length = static_cast<unsigned>(group.group_end);
     return true;
 }
 
-// Whether a whole record is spelled as `Layout` writes it, with the instructions every
+// [R1] Whether a whole record is spelled as `Layout` writes it, with the instructions every
 // machine of its kind has.
 template <const RecordLayout& Layout>
 [[gnu::always_inline]] inline bool is_record_as_written(const char* record) {

@@ -5,6 +5,44 @@
 // their eight words together, two vectors of four words. A group these reads do not take
 // (a value too long for its word, a value spelled some other way) is left to the group
 // read that takes each value apart.
+//
+// The rules of the portable read (portable_group.h, with the spelling rules of
+// written_fields.h) and where each is applied, there and here. A rule's tag marks its
+// lines in both files, so that the two can be compared by eye.
+//
+//   rule                                      portable read              this file
+//   [G1] blanks and the record's end part     take_written_group:        take_vector_group:
+//        the values; the window's last        separators, values         separators, values
+//        column only ends the value before it
+//   [G2] eight values end in the window       at_least(ends, 8)          seven _blsr_u64, then ends
+//   [G3] each value right-justified in a      take_word:                 end_aligned_words and
+//        word of eight columns                right_justified            blanks_before_values
+//   [G4] no value longer than its word        too_long (blanks above 7)  nine_long
+//   [G5] an `Iw` value no longer than its     too_long (+ width - 8)     the word's blank columns
+//        field                                                           before the field, as [G8]
+//   [G6] a real ending in its point takes     take_word's last branch    point_ended_columns
+//        "000" as its fraction; at most five
+//        columns long
+//   [G7] the last value ends before a         separators >> group_end    separators >> group_end
+//        separator
+//   [G8] each column holds a class its field  is_spelled_as_written:     misspelled_bytes: allowed;
+//        allows there: blank, point, digit,   its first four terms       is_spelled_as_written:
+//        or in a whole part blank, minus, or                             not_allowed
+//        digit
+//   [G9] in a whole part a digit or a minus   its digit-or-minus term    before_a_digit, digit_next;
+//        comes only before a digit                                       the digit-or-minus term
+//   [G10] a zero with no digit before it in   its zero term              after_a_digit, digit_before;
+//        its field is a leading zero                                     the zero term
+//   [G11] no minus before a zero value:       has_negative_zero          NegativeZeroWords; for a
+//        "-0" or "-0.000"                                                record has_negative_zero
+//   [G12] the words stored at their targets,  store_words                store_vector_words
+//        a record's from its last word on
+//   [R1] a whole record: [G8] to [G11] over   is_record_as_written       is_vector_record_as_written
+//        its columns
+//
+// [G2] and [G4] take other steps here than in the portable read: bits cleared in a fixed
+// count and one run of shifts, where the portable read counts per value; the outcome is
+// the same, and the differential tests compare the two on every spelling they generate.
 
 #include "textio/written_groups/column_classes.h"
 
@@ -135,15 +173,16 @@ template <const WrittenColumns& Columns, std::size_t Length = 64>
     ColumnChecks checks;
     add_checks<Columns>(checks, low, 0);
     add_checks<Columns>(checks, high, 1);
+    // [G8] each column holds a class its field allows there,
     std::uint64_t wrong = (checks.not_allowed & columns_below(Length)) |
-                          // within a whole part a digit or a minus comes only before a digit,
+                          // [G9] within a whole part a digit or a minus comes only before a digit,
                           ((checks.digit | checks.minus) & Columns.lead & ~(checks.digit >> 1)) |
-                          // and a zero without a digit before it in its field is a leading zero
+                          // [G10] and a zero without a digit before it in its field is a leading zero
                           (checks.zero & Columns.lead & ~((checks.digit << 1) & ~Columns.field_start));
     ColumnClasses classes;
     classes.minus = checks.minus;
     classes.zero = checks.zero;
-    return wrong == 0 && !has_negative_zero(classes, Columns.integer_end, Columns.real_end);
+    return wrong == 0 && !has_negative_zero(classes, Columns.integer_end, Columns.real_end);  // [G11]
 }
 
 // The same rules for the 64 columns of eight words, each of them a field's columns at the
@@ -183,12 +222,12 @@ template <const WrittenColumns& Columns>
     // The digits' class is a byte's highest bit: bytes below zero are digits.
     const __m256i digit_next = _mm256_cmpgt_epi8(zero, _mm256_srli_epi64(classes, 8));
     const __m256i digit_before = _mm256_cmpgt_epi8(zero, _mm256_slli_epi64(classes, 8));
-    return _mm256_cmpeq_epi8(classes & half_of(kRules.allowed, half), zero) |
-           _mm256_andnot_si256(digit_next, classes & half_of(kRules.before_a_digit, half)) |
-           _mm256_andnot_si256(digit_before, classes & half_of(kRules.after_a_digit, half));
+    return _mm256_cmpeq_epi8(classes & half_of(kRules.allowed, half), zero) |                    // [G8], [G5]
+           _mm256_andnot_si256(digit_next, classes & half_of(kRules.before_a_digit, half)) |    // [G9]
+           _mm256_andnot_si256(digit_before, classes & half_of(kRules.after_a_digit, half));  // [G10]
 }
 
-// Each word of a group of `Layout` as it reads when its value is a zero with a minus,
+// [G11] Each word of a group of `Layout` as it reads when its value is a zero with a minus,
 // "-0" or "-0.000", which the program writes without the sign.
 template <const RecordLayout& Layout>
 struct NegativeZeroWords {
@@ -217,7 +256,7 @@ template <const RecordLayout& Layout>
     return _mm256_testz_si256(wrong, wrong) != 0;
 }
 
-// Four words of eight columns, `columns`, each made a blank in every column at and below
+// [G3] Four words of eight columns, `columns`, each made a blank in every column at and below
 // its highest blank, which is the blank before its value, and in the columns of word 0 set
 // in `before_text`, which come before the text, where no blank need be.
 [[gnu::target("avx2")]] inline __m256i blanks_before_values(const std::uint64_t* columns, std::uint64_t before_text) {
@@ -247,7 +286,7 @@ constexpr std::uint64_t columns_before_text(std::uint64_t last, std::uint64_t be
     return blanks_before_values(columns, before_text);
 }
 
-// The columns of the eight words of a group some of whose values end in their points, at
+// [G6] The columns of the eight words of a group some of whose values end in their points, at
 // the columns set in `point_ends`, for blanks_before_values: those of end_aligned_words,
 // but for a real that ends in its point, such as "9999.": its word is the five columns
 // that end with the point, then "000" as the fraction. `values` are the columns of the
@@ -281,7 +320,7 @@ template <std::size_t Index>
     return static_cast<std::uint64_t>(_mm_extract_epi64(two, Index & 1));
 }
 
-// The words at their targets as store_words stores them, straight from the vectors.
+// [G12] The words at their targets as store_words stores them, straight from the vectors.
 template <const RecordLayout& Layout, std::size_t... Index>
 [[gnu::target("avx2")]] inline void store_vector_words(__m256i low, __m256i high, const FreeTarget* targets,
                                                      std::index_sequence<Index...>) {
@@ -310,10 +349,11 @@ template <const RecordLayout& Layout>
                                  byte_bits(_mm256_cmpeq_epi8(second_half, kBlanks.vector()), 1);
     const std::uint64_t points = byte_bits(_mm256_cmpeq_epi8(first_half, kPoints.vector()), 0) |
                                  byte_bits(_mm256_cmpeq_epi8(second_half, kPoints.vector()), 1);
-    // As in take_written_group: blanks and the record's end part the values.
+    // [G1] As in take_written_group: blanks and the record's end part the values.
     const std::uint64_t separators = blanks | ~columns_below(left);
     const std::uint64_t values = ~separators & columns_below(kWindow - 1);
     const std::uint64_t value_ends = values & ~(values >> 1);
+    // [G2] The last columns of the first eight values.
     std::uint64_t last[8];
     std::uint64_t ends = value_ends;
     for (std::size_t k = 0; k < 7; ++k) {
@@ -323,8 +363,8 @@ template <const RecordLayout& Layout>
     if (ends == 0) return false;  // fewer than eight values end in the window
     last[7] = _tzcnt_u64(ends);
     const std::uint64_t group_end = last[7] + 1;
-    // The last value ends before a separator, and none is longer than a word: a run of nine
-    // value columns would leave a word without the blank before its value.
+    // [G7] The last value ends before a separator, and [G4] none is longer than a word: a run
+    // of nine value columns would leave a word without the blank before its value.
     std::uint64_t nine_long = values & (values >> 1);
     nine_long &= nine_long >> 2;
     nine_long &= nine_long >> 4;
@@ -333,6 +373,7 @@ template <const RecordLayout& Layout>
     const std::uint64_t point_ends = points & value_ends & columns_below(group_end);
     __m256i low;
     __m256i high;
+    // [G3] The words, right-justified; [G6] apart where a real ends in its point.
     if (point_ends == 0) [[likely]] {
         // columns_before_text(last[0], 7) without a branch: the first value fits its word,
         // so last[0] is 7 at most.
@@ -345,13 +386,13 @@ template <const RecordLayout& Layout>
         low = blanks_before_values(columns, before_text);
         high = blanks_before_values(columns + 4, 0);
     }
-    if (!are_words_as_written<Layout>(low, high)) return false;
-    store_vector_words<Layout>(low, high, targets, std::make_index_sequence<8>{});
+    if (!are_words_as_written<Layout>(low, high)) return false;                     // [G5], [G8] to [G11]
+    store_vector_words<Layout>(low, high, targets, std::make_index_sequence<8>{});  // [G12]
     length = static_cast<unsigned>(group_end);
     return true;
 }
 
-// Whether a whole record is spelled as `Layout` writes it, checked in vectors.
+// [R1] Whether a whole record is spelled as `Layout` writes it, checked in vectors.
 template <const RecordLayout& Layout>
 [[gnu::target("avx2")]] inline bool is_vector_record_as_written(const char* record) {
     static constexpr WrittenColumns kColumns = record_columns<Layout>();

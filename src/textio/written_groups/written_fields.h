@@ -40,8 +40,8 @@ constexpr void add_f8_3_field(WrittenColumns& columns, std::size_t at) {
     columns.real_end |= std::uint64_t{1} << (at + 7);
 }
 
-// A minus before a zero value, "-0" or "-0.000", given where the values end: the program
-// writes zero without a sign.
+// [G11] A minus before a zero value, "-0" or "-0.000", given where the values end: the
+// program writes zero without a sign.
 constexpr bool has_negative_zero(const ColumnClasses& text, std::uint64_t integer_ends, std::uint64_t real_ends) {
     std::uint64_t minus_zero = text.minus & (text.zero >> 1);
     return ((minus_zero & (integer_ends >> 1)) |
@@ -50,12 +50,13 @@ constexpr bool has_negative_zero(const ColumnClasses& text, std::uint64_t intege
 
 // Whether the classified text is spelled exactly as `columns` says the program writes it.
 constexpr bool is_spelled_as_written(const ColumnClasses& text, const WrittenColumns& columns) {
+    // [G8] each column holds a class its field allows there,
     std::uint64_t wrong = (columns.blank & ~text.blank) | (columns.point & ~text.point) |
                           (columns.digit & ~text.digit) |
                           (columns.lead & ~(text.blank | text.minus | text.digit)) |
-                          // within a whole part a digit or a minus comes only before a digit,
+                          // [G9] within a whole part a digit or a minus comes only before a digit,
                           ((text.digit | text.minus) & columns.lead & ~(text.digit >> 1)) |
-                          // and a zero without a digit before it in its field is a leading zero
+                          // [G10] and a zero without a digit before it in its field is a leading zero
                           (text.zero & columns.lead & ~((text.digit << 1) & ~columns.field_start));
     return wrong == 0 && !has_negative_zero(text, columns.integer_end, columns.real_end);
 }
