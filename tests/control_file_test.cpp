@@ -133,7 +133,7 @@ TEST(ControlFileEcho, EchoShowsTheFieldAndTheRunOpensTheTrimmedName) {
 
 TEST(ControlFileEcho, ColumnsBeforeTheValuesAndRecordsAfterTheOutputAreIgnored) {
     ScratchDir dir;
-    dir.write("korvalen.inp", crlf_lines({"",  // record 1 may be empty
+    dir.write("korvalen.inp", crlf_text({"",  // record 1 may be empty
                                           control_record("1", "NFILES 99x / given here"),
                                           control_record("a.dat", "input 1 ...... x.dat"),
                                           control_record("out.dat", "output"),

@@ -15,7 +15,7 @@ const std::string kBanner = crlf_text(banner());
 
 // The list file of a run that ended once every name was read and echoed.
 std::string echoed_list(const Records& input_fields, std::string_view output_field) {
-    return kBanner + crlf_text(name_echo(input_fields, output_field));
+    return crlf_text(list_opening(input_fields, output_field));
 }
 
 bool mentions(const std::string& text, std::string_view fact) {
@@ -81,7 +81,7 @@ TEST(DriverEndings, ControlFileEndingAmongTheNamesKeepsTheEchoSoFar) {
     RunResult result = dir.run();
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_EQ(dir.read("korvalen.lst"),
-              kBanner + crlf_lines({" ", " Input SURF.DAT files", input_echo(1, "a.dat"),
+              kBanner + crlf_text({" ", " Input SURF.DAT files", input_echo(1, "a.dat"),
                                     input_echo(2, "b.dat")}));
     EXPECT_TRUE(mentions(result.standard_error, "korvalen.inp")) << result.standard_error;
 }
@@ -128,13 +128,13 @@ TEST(DriverEndings, RejectionByTheFirstHeaderCheckLeavesTheOutputAsItWas) {
         SCOPED_TRACE(output_existed ? "output existed" : "no output before");
         ScratchDir dir;
         dir.write("korvalen.inp", control_text({"merge run", "1", "bad.dat", "out.dat"}));
-        dir.write("bad.dat", crlf_lines({"NOT SURF        2.1             other data", "0"}));
+        dir.write("bad.dat", crlf_text({"NOT SURF        2.1             other data", "0"}));
         if (output_existed) dir.write("out.dat", "earlier output\r\n");
         RunResult result = dir.run();
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(dir.read("korvalen.lst"),
                   echoed_list({"bad.dat"}, "out.dat") +
-                      crlf_lines({"", "", " Error - Input file is not a SURF.DAT file",
+                      crlf_text({"", "", " Error - Input file is not a SURF.DAT file",
                                   " Input file #  1   filename: " + padded("bad.dat", 132),
                                   " File type: NOT SURF         (read from record #1 of file)"}));
         EXPECT_EQ(dir.read("out.dat"), output_existed ? "earlier output\r\n" : "");
@@ -146,7 +146,7 @@ TEST(DriverEndings, RejectionByTheFirstHeaderCheckLeavesTheOutputAsItWas) {
 TEST(DriverEndings, InputEndingInsideItsHeaderKeepsTheRecordsWrittenBefore) {
     ScratchDir dir;
     dir.write("korvalen.inp", control_text({"merge run", "1", "short.dat", "out.dat"}));
-    dir.write("short.dat", crlf_lines({"SURF.DAT        2.1             tiny test input", "0",
+    dir.write("short.dat", crlf_text({"SURF.DAT        2.1             tiny test input", "0",
                                        "NONE", "UTC+0000"}));
     RunResult result = dir.run();
     EXPECT_EQ(result.exit_status, 12);
@@ -156,7 +156,7 @@ TEST(DriverEndings, InputEndingInsideItsHeaderKeepsTheRecordsWrittenBefore) {
     EXPECT_EQ(dir.read("out.dat"), crlf_text(header));
     EXPECT_EQ(dir.read("korvalen.lst"),
               echoed_list({"short.dat"}, "out.dat") +
-                  crlf_lines({" ", " Header records of output SURF.DAT file"}) + crlf_text(header));
+                  crlf_text({" ", " Header records of output SURF.DAT file"}) + crlf_text(header));
     EXPECT_TRUE(mentions(result.standard_error, "short.dat")) << result.standard_error;
 }
 

@@ -325,7 +325,7 @@ TEST(FailingFiles, OutputNamingADirectoryIsNeverWrittenWhenTheFileTypeCheckStops
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"),
                               list_opening({"in1.dat"}, "outdir") +
                                   Records{"", "", " Error - Input file is not a SURF.DAT file",
-                                          " Input file #  1   filename: " + pad("in1.dat", 132),
+                                          " Input file #  1   filename: " + padded("in1.dat", 132),
                                           " File type: SURF.DOT         (read from record #1 of file)"}));
 }
 
@@ -377,7 +377,7 @@ std::vector<BadInputCase> bad_input_cases() {
     return {
         {"binary junk with NUL bytes is no SURF.DAT file: the file type check stops the run", junk, 0, {},
          {"", "", " Error - Input file is not a SURF.DAT file",
-          " Input file #  1   filename: " + pad("in1.dat", 132),
+          " Input file #  1   filename: " + padded("in1.dat", 132),
           " File type: " + junk.substr(0, 16) + " (read from record #1 of file)"},
          {}},
         {"binary bytes in a data block are no value", valid_header + binary_line,

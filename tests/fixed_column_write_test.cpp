@@ -9,17 +9,11 @@
 #include <vector>
 
 #include "textio/fixed_column.h"
+#include "support/run_records.h"
 #include "support/textio_support.h"
 
 namespace korvalen::testing {
 namespace {
-
-// The records, each shown with "␣" for its blanks, as the writer ends them.
-std::string crlf_records(const std::vector<std::string_view>& shown) {
-    std::string bytes;
-    for (std::string_view record : shown) bytes += blanks(record) + "\r\n";
-    return bytes;
-}
 
 constexpr RecordLayout kF83 = layout("F8.3");
 constexpr RecordLayout kF53 = layout("F5.3");
@@ -63,7 +57,7 @@ TEST(FixedColumnWrite, RealFieldRoundsTheExactValueAndDropsTheSignOfZero) {
     for (const RealFieldCase& c : cases) {
         RecordWriter out;
         write_fixed(out, *c.format, {c.value});
-        EXPECT_EQ(out.text(), crlf_records({c.shown})) << "value " << c.value;
+        EXPECT_EQ(out.text(), crlf_text({blanks(c.shown)})) << "value " << c.value;
     }
 }
 
@@ -99,7 +93,7 @@ TEST(FixedColumnWrite, IntegerFieldIsRightJustifiedOrAsterisks) {
     for (const IntegerFieldCase& c : cases) {
         RecordWriter out;
         write_fixed(out, *c.format, {c.value});
-        EXPECT_EQ(out.text(), crlf_records({c.shown})) << "value " << c.value;
+        EXPECT_EQ(out.text(), crlf_text({blanks(c.shown)})) << "value " << c.value;
     }
 }
 
@@ -123,7 +117,7 @@ constexpr RecordLayout kA4 = layout("A4");
 struct RecordsCase {
     const char* reason;
     void (*write)(RecordWriter&);
-    std::vector<std::string_view> records;  // shown with "␣" for blanks
+    Records records;  // shown with "␣" for blanks
 };
 
 TEST(FixedColumnWrite, LayoutsWriteTheirRecords) {
@@ -199,7 +193,7 @@ TEST(FixedColumnWrite, LayoutsWriteTheirRecords) {
     for (const RecordsCase& c : cases) {
         RecordWriter out;
         c.write(out);
-        EXPECT_EQ(out.text(), crlf_records(c.records)) << c.reason;
+        EXPECT_EQ(out.text(), blanks(crlf_text(c.records))) << c.reason;
     }
 
     RecordWriter out;

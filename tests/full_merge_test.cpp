@@ -81,12 +81,12 @@ SurfInput third_input() {
 }
 
 const Records kOutputHeader{
-    pad("surf.dat", 16) + pad("2.1", 16) + pad("Station set C, read last", 64),
+    padded("surf.dat", 16) + padded("2.1", 16) + padded("Station set C, read last", 64),
     " 5",
     "Produced by KORVALEN  - Version: 1.0               Level: 130510          ",
     "Following comment lines from each input SURF.DAT file",
-    pad("Hourly surface data, set A", 80),
-    pad("Set C comment one", 80),
+    padded("Hourly surface data, set A", 80),
+    padded("Set C comment one", 80),
     "Set C comment two runs past column eighty; all of this text fits in 80 columns..",
     "UTM     ",
     "UTC-0500",
@@ -192,7 +192,7 @@ TEST(FullMerge, MergedOutputReadAsTheOnlyInputGivesTheSameDataBlocks) {
     // read as 80-column comments, follow the two comment records this run adds.
     Records header = kOutputHeader;
     header[1] = " 7";
-    header.insert(header.begin() + 4, {pad(kOutputHeader[2], 80), pad(kOutputHeader[3], 80)});
+    header.insert(header.begin() + 4, {padded(kOutputHeader[2], 80), padded(kOutputHeader[3], 80)});
 
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_TRUE(holds_records(again.read("again.dat"), header + kOutputBlocks));

@@ -73,16 +73,16 @@ Records file_type_error(int input, const std::string& file_type) {
     return {"",
             "",
             " Error - Input file is not a SURF.DAT file",
-            " Input file #  " + std::to_string(input) + "   filename: " + pad(input_names(3)[input - 1], 132),
-            " File type: " + pad(file_type, 16) + " (read from record #1 of file)"};
+            " Input file #  " + std::to_string(input) + "   filename: " + padded(input_names(3)[input - 1], 132),
+            " File type: " + padded(file_type, 16) + " (read from record #1 of file)"};
 }
 
 Records file_version_error(int input, const std::string& version) {
     return {"",
             "",
             " Error - Input file is not a v2.1 SURF.DAT file",
-            " Input file #  " + std::to_string(input) + "   filename: " + pad(input_names(3)[input - 1], 132),
-            " File version: " + pad(version, 16) + " (read from record #1 of file)"};
+            " Input file #  " + std::to_string(input) + "   filename: " + padded(input_names(3)[input - 1], 132),
+            " File version: " + padded(version, 16) + " (read from record #1 of file)"};
 }
 
 const Records kProjectionHeading{" ", " Error - Map projection variables does not match in all input SURF.DAT files"};

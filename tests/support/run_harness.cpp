@@ -87,28 +87,4 @@ bool program_runs_on_windows() {
     return system != nullptr && std::string_view(system) == "windows";
 }
 
-std::string control_record(std::string_view value, std::string_view lead) {
-    std::string record(lead.substr(0, 35));
-    record.resize(35, ' ');
-    record += value;
-    return record;
-}
-
-std::string control_file(std::initializer_list<std::string_view> inputs, std::string_view output) {
-    std::string text = control_record("merge run") + "\r\n";
-    text += control_record(std::to_string(inputs.size())) + "\r\n";
-    for (std::string_view input : inputs) text += control_record(input) + "\r\n";
-    text += control_record(output) + "\r\n";
-    return text;
-}
-
-std::string crlf_lines(std::initializer_list<std::string_view> records) {
-    std::string text;
-    for (std::string_view record : records) {
-        text += record;
-        text += "\r\n";
-    }
-    return text;
-}
-
 }  // namespace korvalen::testing

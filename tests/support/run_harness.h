@@ -46,12 +46,4 @@ void exec_built_program();
 // KORVALEN_RUN_SYSTEM=windows says beside KORVALEN_RUN: its file names cannot hold a tab.
 bool program_runs_on_windows();
 
-// A control-file record: `value` from column 36, after 35 columns of `lead` text.
-std::string control_record(std::string_view value, std::string_view lead = "");
-// A control file for the given inputs and output, with CRLF line ends.
-std::string control_file(std::initializer_list<std::string_view> inputs, std::string_view output);
-
-// Joins records with CRLF after each, as the program writes them.
-std::string crlf_lines(std::initializer_list<std::string_view> records);
-
 }  // namespace korvalen::testing

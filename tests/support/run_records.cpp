@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "support/run_harness.h"
-
 namespace korvalen::testing {
 
 namespace {
@@ -15,8 +13,13 @@ std::string name_field(std::string_view field) {
 
 }  // namespace
 
+Records operator+(Records first, const Records& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 std::string padded(std::string_view text, std::size_t width) {
-    std::string padded_text(text);
+    std::string padded_text(text.substr(0, width));
     padded_text.resize(width, ' ');
     return padded_text;
 }
@@ -31,12 +34,12 @@ Records tiny_header() {
             "  2013   1   1     0  2013   2   1     0    0"};
 }
 
-const std::string kTinyInput = crlf_lines({"SURF.DAT        2.1             tiny test input",
-                                           "0",
-                                           "NONE",
-                                           "UTC+0000",
-                                           "  2013   1   1     0  2013   2   1     0    0",
-                                           " 2013 1 1 0 2013 2 1 0"});
+const std::string kTinyInput = crlf_text({"SURF.DAT        2.1             tiny test input",
+                                          "0",
+                                          "NONE",
+                                          "UTC+0000",
+                                          "  2013   1   1     0  2013   2   1     0    0",
+                                          " 2013 1 1 0 2013 2 1 0"});
 
 std::string crlf_text(const Records& records) {
     std::string text;
@@ -44,10 +47,19 @@ std::string crlf_text(const Records& records) {
     return text;
 }
 
+std::string control_record(std::string_view value, std::string_view lead) {
+    return padded(lead, 35) + std::string(value);
+}
+
 std::string control_text(const Records& values) {
     std::string text;
     for (const std::string& value : values) text += control_record(value) + "\r\n";
     return text;
+}
+
+std::string control_file(const Records& inputs, std::string_view output) {
+    Records values{"merge run", std::to_string(inputs.size())};
+    return control_text(values + inputs + Records{std::string(output)});
 }
 
 Records banner() {
@@ -75,6 +87,10 @@ Records name_echo(const Records& input_fields, std::string_view output_field) {
     return records;
 }
 
+Records list_opening(const Records& input_fields, std::string_view output_field) {
+    return banner() + name_echo(input_fields, output_field);
+}
+
 std::string tiny_merge_output() {
     Records records = tiny_header();
     records.push_back("2013   1   1    0   2013   2   1    0");
@@ -82,8 +98,7 @@ std::string tiny_merge_output() {
 }
 
 std::string tiny_merge_list(const Records& input_fields, std::string_view output_field) {
-    Records records = banner();
-    for (std::string& record : name_echo(input_fields, output_field)) records.push_back(record);
+    Records records = list_opening(input_fields, output_field);
     records.push_back(" ");
     records.push_back(" Header records of output SURF.DAT file");
     for (std::string& record : tiny_header()) records.push_back(record);

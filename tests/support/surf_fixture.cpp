@@ -83,7 +83,7 @@ std::int32_t SurfInput::stations() const {
 }
 
 std::string surf_file(const SurfInput& input) {
-    Records header{pad(input.file_type, 16) + pad(input.file_version, 16) + input.label,
+    Records header{padded(input.file_type, 16) + padded(input.file_version, 16) + input.label,
                    std::to_string(input.comment_count.value_or(static_cast<std::int32_t>(input.comments.size())))};
     header.insert(header.end(), input.comments.begin(), input.comments.end());
     header.push_back(input.projection);
@@ -95,12 +95,6 @@ std::string surf_file(const SurfInput& input) {
     std::string text;
     for (const std::string& record : header) text += record + "\r\n";
     return input.ends_after_records ? text : text + input.data;
-}
-
-std::string pad(std::string_view text, std::size_t width) {
-    std::string padded(text.substr(0, width));
-    padded.resize(width, ' ');
-    return padded;
 }
 
 std::string period_record(const Stamp& p, std::int32_t station_count) {
@@ -138,32 +132,20 @@ Records combined_header(const std::vector<SurfInput>& inputs) {
             input.comment_count.value_or(static_cast<std::int32_t>(input.comments.size())));
         station_count += input.stations();
     }
-    Records header{pad(last.file_type, 16) + pad(last.file_version, 16) + pad(last.label, 64),
+    Records header{padded(last.file_type, 16) + padded(last.file_version, 16) + padded(last.label, 64),
                    formatted(" %d", static_cast<std::int32_t>(comment_count)),
                    "Produced by KORVALEN  - Version: 1.0               Level: 130510          ",
                    "Following comment lines from each input SURF.DAT file"};
     for (const SurfInput& input : inputs) {
-        for (const std::string& comment : input.comments) header.push_back(pad(comment, 80));
+        for (const std::string& comment : input.comments) header.push_back(padded(comment, 80));
     }
-    header.push_back(pad(inputs.front().projection, 8));
-    header.push_back(pad(inputs.front().time_zone, 8));
+    header.push_back(padded(inputs.front().projection, 8));
+    header.push_back(padded(inputs.front().time_zone, 8));
     header.push_back(period_record(inputs.front().period, station_count));
     for (const SurfInput& input : inputs) {
         for (std::int32_t id : input.station_ids) header.push_back(formatted("%8d", id));
     }
     return header;
-}
-
-Records list_opening(const std::vector<std::string>& names, const std::string& output) {
-    Records records{" KORVALEN:     Version: 1.0             ", "               Level: 130510          ", " ",
-                    " Input SURF.DAT files"};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        records.push_back(formatted("     Input file %3d: ", static_cast<int>(i + 1)) + pad(names[i], 132));
-    }
-    records.push_back(" ");
-    records.push_back(" Output SURF.DAT files");
-    records.push_back("        Output file: " + pad(output, 132));
-    return records;
 }
 
 Records header_echo(const Records& header) {
@@ -181,11 +163,6 @@ Records end_report(const Stamp& s) {
                       s.end_second)};
 }
 
-Records operator+(Records first, const Records& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 std::vector<std::string> input_names(std::size_t count) {
     std::vector<std::string> names;
     for (std::size_t i = 1; i <= count; ++i) names.push_back("in" + std::to_string(i) + ".dat");
@@ -194,13 +171,8 @@ std::vector<std::string> input_names(std::size_t count) {
 
 RunResult run_merge(const ScratchDir& dir, const std::vector<SurfInput>& inputs) {
     std::vector<std::string> names = input_names(inputs.size());
-    std::string control = control_record("merge run") + "\r\n" + control_record(std::to_string(inputs.size())) + "\r\n";
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        dir.write(names[i], surf_file(inputs[i]));
-        control += control_record(names[i]) + "\r\n";
-    }
-    control += control_record("out.dat") + "\r\n";
-    dir.write("korvalen.inp", control);
+    for (std::size_t i = 0; i < inputs.size(); ++i) dir.write(names[i], surf_file(inputs[i]));
+    dir.write("korvalen.inp", control_file(names, "out.dat"));
     return dir.run();
 }
 

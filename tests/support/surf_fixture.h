@@ -11,10 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "support/run_harness.h"
+#include "support/run_records.h"
 
 namespace korvalen::testing {
-
-using Records = std::vector<std::string>;
 
 struct Stamp {
     std::int32_t begin_year = 0, begin_day = 0, begin_hour = 0, begin_second = 0;
@@ -77,9 +76,6 @@ struct SurfInput {
 // first `ends_after_records` header records.
 std::string surf_file(const SurfInput& input);
 
-// `text` blank-padded or cut to `width` columns.
-std::string pad(std::string_view text, std::size_t width);
-
 // Records as the program writes them.
 std::string period_record(const Stamp& period, std::int32_t station_count);
 std::string stamp_record(const Stamp& stamp);
@@ -89,14 +85,10 @@ Records block_records(const std::vector<DataBlock>& blocks);  // stamp, then sta
 // The combined output header for inputs that pass every check.
 Records combined_header(const std::vector<SurfInput>& inputs);
 
-// The list file's banner and the echo of the input names and the output name.
-Records list_opening(const std::vector<std::string>& names, const std::string& output = "out.dat");
 // The list file's header echo: its heading, then the records as in the output.
 Records header_echo(const Records& header);
 // The end-of-run report for the last stamp read from input 1.
 Records end_report(const Stamp& last);
-
-Records operator+(Records first, const Records& second);
 
 // "in1.dat", "in2.dat", ...
 std::vector<std::string> input_names(std::size_t count);
