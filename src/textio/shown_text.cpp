@@ -2,11 +2,13 @@
 
 namespace korvalen {
 
-std::string shown_text(std::string_view text) {
+std::string shown_text(std::string_view text) { return shown_text(text, text.size()); }
+
+std::string shown_text(std::string_view head, std::uint64_t length) {
     constexpr std::size_t kShownLength = 40;
     constexpr char kHexDigits[] = "0123456789abcdef";
     std::string shown(1, '\'');
-    for (char c : text.substr(0, kShownLength)) {
+    for (char c : head.substr(0, kShownLength)) {
         auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7f) {
             shown += c;
@@ -16,8 +18,8 @@ std::string shown_text(std::string_view text) {
             shown += kHexDigits[byte & 0xf];
         }
     }
-    if (text.size() <= kShownLength) return shown += '\'';
-    return shown.append("...' (").append(std::to_string(text.size())).append(" characters)");
+    if (length <= kShownLength) return shown += '\'';
+    return shown.append("...' (").append(std::to_string(length)).append(" characters)");
 }
 
 }  // namespace korvalen
