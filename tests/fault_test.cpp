@@ -295,7 +295,9 @@ TEST(HugeInput, ARecordOf600MegabytesIsReadWithBoundedMemory) {
                                   block_records({{kFirstPeriod, {{1.5F, 2.5F, 3, 4, 5.5F, 6, 7.5F, 8}}},
                                                  {kSecondPeriod, {{1, 2, 3, 4, 5, 6, 7, 8}}}})));
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), merged_list(input, kSecondPeriod)));
-    if (kMemoryMeasured) EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    }
 }
 
 TEST(HugeInput, LinesEndedByCarriageReturnsAloneAreSkippedWithBoundedMemory) {
@@ -309,7 +311,9 @@ TEST(HugeInput, LinesEndedByCarriageReturnsAloneAreSkippedWithBoundedMemory) {
     RunResult result = dir.run();
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "input file 1 \"in1.dat\" ended after record 1")) << result.standard_error;
-    if (kMemoryMeasured) EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    }
 }
 
 TEST(HugeInput, AFileWithNoLineEndIsReadWithBoundedMemory) {
@@ -321,7 +325,9 @@ TEST(HugeInput, AFileWithNoLineEndIsReadWithBoundedMemory) {
     RunResult result = dir.run();
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "input file 1 \"in1.dat\" ended after record 1")) << result.standard_error;
-    if (kMemoryMeasured) EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    }
 }
 
 // The peak resident memory of a running process, from its status, in bytes.
@@ -353,7 +359,9 @@ TEST(HugeInput, AnInputWithoutEndFailsItsFileTypeCheckWithBoundedMemory) {
     const std::optional<std::string> list = dir.read("korvalen.lst");
     ASSERT_TRUE(list.has_value());
     EXPECT_NE(list->find(" Error - Input file is not a SURF.DAT file"), std::string::npos);
-    if (kMemoryMeasured) EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    }
 }
 
 TEST(HugeInput, AnEndlessControlFileIsReadOnWithFlatMemory) {

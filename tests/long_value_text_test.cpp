@@ -91,7 +91,7 @@ TEST(LongValueText, RealsAtTheHalfwayPointsBetweenFloatsRoundExactly) {
         const float even = (std::bit_cast<std::uint32_t>(lower) & 1) == 0 ? lower : upper;
         const std::string tie = digits + std::string(1000, '0') + power;
         const std::string above = digits + std::string(1000, '0') + "1" + power;
-        const std::string below = "-" + std::to_string(0) + "." + std::string(500, '0') + "1";
+        const std::string below = "-0." + std::string(500, '0') + "1";
         expect_real(tie, digest_of(tie, rng).value().real, even);
         expect_real(above, digest_of(above, rng).value().real, upper);
         expect_real("-" + tie, digest_of("-" + tie, rng).value().real, -even);
@@ -104,15 +104,23 @@ TEST(LongValueText, RealsAtTheHalfwayPointsBetweenFloatsRoundExactly) {
 TEST(LongValueText, LongRealsConvertToTheNearestFloat) {
     std::mt19937_64 rng(5);
     for (int i = 0; i < 2000; ++i) {
-        std::string text = rng() % 2 ? "-" : rng() % 2 ? "+" : "";
+        std::string text;
+        if (rng() % 2) text.append(rng() % 2 ? "-" : "+");
         auto some = [&](std::size_t most) { return static_cast<std::size_t>(rng() % (most + 1)); };
         std::size_t scale = rng() % 3 == 0 ? 600 : 40;
-        text += std::string(some(scale), '0') + run_of("0123456789", some(scale), rng);
-        if (rng() % 2) text += "." + std::string(some(scale), '0') + run_of("0123456789", some(scale), rng);
+        auto add_digits = [&] {
+            text.append(some(scale), '0');
+            text.append(run_of("0123456789", some(scale), rng));
+        };
+        add_digits();
+        if (rng() % 2) {
+            text.push_back('.');
+            add_digits();
+        }
         if (text.find_first_of("0123456789") == std::string::npos) text += "7";
         std::int64_t power = static_cast<std::int64_t>(rng() % 1400) - 700;
-        if (rng() % 2) text += (rng() % 2 ? "e" : "E") + std::to_string(power);
-        if (rng() % 5 == 0) text += "e" + std::string(some(scale), '0') + "3";
+        if (rng() % 2) text.append(rng() % 2 ? "e" : "E").append(std::to_string(power));
+        if (rng() % 5 == 0) text.append("e").append(some(scale), '0').append("3");
         if (text.size() <= 256) text.insert(text.find_first_of("0123456789"), 300, '0');
         if (std::count(text.begin(), text.end(), 'e') + std::count(text.begin(), text.end(), 'E') > 1) continue;
         expect_real(text, digest_of(text, rng).value().real, nearest_float(text));
@@ -142,7 +150,9 @@ TEST(LongValueText, AnyTextConvertsAsTheWholeTextDoes) {
             std::int32_t digested = 0;
             ValueTextResult expected = parse_integer_text(count_text, whole);
             EXPECT_EQ(parse_integer_text(digest.count().integer, digested), expected) << shortened(text);
-            if (expected == ValueTextResult::ok) EXPECT_EQ(digested, whole) << shortened(text);
+            if (expected == ValueTextResult::ok) {
+                EXPECT_EQ(digested, whole) << shortened(text);
+            }
             EXPECT_EQ(digest.count().length, count_text.size());
             value_text = text.substr(star + 1);
         }
@@ -153,7 +163,9 @@ TEST(LongValueText, AnyTextConvertsAsTheWholeTextDoes) {
         std::int32_t digest_integer = 0;
         ValueTextResult integer_result = parse_integer_text(value_text, whole_integer);
         EXPECT_EQ(parse_integer_text(value.integer, digest_integer), integer_result) << shortened(text);
-        if (integer_result == ValueTextResult::ok) EXPECT_EQ(digest_integer, whole_integer) << shortened(text);
+        if (integer_result == ValueTextResult::ok) {
+            EXPECT_EQ(digest_integer, whole_integer) << shortened(text);
+        }
         float whole_real = 0.0F;
         float digest_real = 0.0F;
         std::string scratch;

@@ -239,21 +239,25 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
     bool piece_goes_on = false;
     auto take_values = groups_.take_values;
 
-    auto hold = [&](std::string_view text) {
-        next = text.data();
-        end = next + text.size();
+    auto hold_piece = [&]() {
+        next = scan.record.data();
+        end = next + scan.record.size();
         piece_goes_on = in.record_continues();
         take_values = piece_goes_on ? nullptr : groups_.take_values;
     };
     // Takes the next record, and records whole for as long as they are spelled as their
-    // group of targets writes them; false at the end of the file.
+    // group of targets writes them; false at the end of the file. Called only when no
+    // piece goes on.
     auto start_record = [&]() {
         for (;;) {
             if (!in.next_record(scan.record)) return false;
-            hold(scan.record);
-            if (piece_goes_on || groups_.take_record == nullptr || target == last || !target->starts_group) {
+            next = scan.record.data();
+            end = next + scan.record.size();
+            if (in.record_continues()) [[unlikely]] {
+                hold_piece();
                 return true;
             }
+            if (groups_.take_record == nullptr || target == last || !target->starts_group) return true;
             std::size_t taken = groups_.take_record(scan.record, std::span(target, last));
             if (taken == 0) return true;
             target += taken;
@@ -265,7 +269,7 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
     // Takes the next piece of the record, the characters from `next` on carried into it.
     auto next_piece = [&]() {
         in.more_of_record(scan.record, static_cast<std::size_t>(end - next));
-        hold(scan.record);
+        hold_piece();
     };
     // A value text from `next` on that the piece holds only the start of: short, it is
     // carried into the next piece and read there; longer, it is taken piece by piece as

@@ -99,6 +99,7 @@ RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
         end_ = other.end_;
         window_limit_ = other.window_limit_;
         to_line_feed_ = other.to_line_feed_;
+        unfinished_line_ = other.unfinished_line_;
         record_continues_ = other.record_continues_;
         columns_before_piece_ = other.columns_before_piece_;
         source_ = std::move(other.source_);
@@ -176,8 +177,7 @@ bool RecordReader::read_more() {
 
 bool RecordReader::next_record(std::string_view& record) {
     if (!in_use_) [[unlikely]] take_into_use();
-    if (to_line_feed_) [[unlikely]] skip_to_line_feed();
-    columns_before_piece_ = 0;
+    if (unfinished_line_) [[unlikely]] finish_line();
     // Most lines are short and held whole: those of up to 63 characters before their line
     // feed, or their carriage return and line feed, are taken from one look at the first 64.
     const char* start = held() + begin_;
@@ -222,6 +222,7 @@ void RecordReader::take_record_part(std::string_view& part, std::size_t scanned,
             begin_ = static_cast<std::size_t>(record_end + 1 - held());
             // After a carriage return the line goes on to its line feed, in no record.
             to_line_feed_ = *record_end == '\r';
+            unfinished_line_ = unfinished_line_ || to_line_feed_;
             record_continues_ = false;
             return;
         }
@@ -234,14 +235,18 @@ void RecordReader::take_record_part(std::string_view& part, std::size_t scanned,
             held()[end_] = '\n';
             begin_ = end_;
             to_line_feed_ = record_continues_ = window_full;
+            unfinished_line_ = unfinished_line_ || window_full;
             return;
         }
         line_ends = line_end_columns(held() + begin_ + scanned);
     }
 }
 
-void RecordReader::skip_to_line_feed() {
-    to_line_feed_ = record_continues_ = false;
+void RecordReader::finish_line() {
+    unfinished_line_ = record_continues_ = false;
+    columns_before_piece_ = 0;
+    if (!to_line_feed_) return;
+    to_line_feed_ = false;
     for (;;) {
         const void* line_feed = std::memchr(held() + begin_, '\n', end_ - begin_);
         if (line_feed != nullptr) {

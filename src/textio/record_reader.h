@@ -70,12 +70,13 @@ private:
     bool read_more();  // false at end of file
     // A line too long for one look or not held whole, given the line ends that look found
     // (line_end_columns).
-    bool next_record_otherwise(std::string_view& record, std::uint64_t line_ends);
+    [[gnu::noinline]] bool next_record_otherwise(std::string_view& record, std::uint64_t line_ends);
     // Hands out the held bytes from begin_ on, as far as the record's end or the window's,
     // reading more when they hold neither; `scanned` of them are known to hold no line end.
     void take_record_part(std::string_view& part, std::size_t scanned, std::uint64_t line_ends);
-    // Passes over the bytes up to and through the next line feed.
-    void skip_to_line_feed();
+    // Passes over what is left of the line before the next record: up to and through its
+    // line feed when to_line_feed_ is set.
+    [[gnu::noinline]] void finish_line();
 
     std::string path_;
     std::string label_;
@@ -90,6 +91,9 @@ private:
     // The bytes from begin_ up to and through the next line feed belong to no record still
     // to come: the rest of the current record, or of a line after its carriage return.
     bool to_line_feed_ = false;
+    // Set with to_line_feed_ and by a record handed out in pieces: the line of the record
+    // last handed out is left to finish before the next record.
+    bool unfinished_line_ = false;
     bool record_continues_ = false;
     std::uint64_t columns_before_piece_ = 0;
     std::string source_;  // the bytes of a reader over bytes in a window, source_at_ on unread
