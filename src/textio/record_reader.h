@@ -53,9 +53,10 @@ public:
     // The columns of the current record that lie before the view last handed out.
     std::uint64_t columns_before_piece() const { return columns_before_piece_; }
 
-    // The characters a file is read by at a time: about one data block of the most stations,
-    // so that what a read brings is scanned while it is still in the processor's cache.
-    static constexpr std::size_t kBlockSize = 32 * 1024;
+    // The characters a file is read by at a time: a few data blocks of the most stations, so
+    // that what a read brings is scanned while it is still in the processor's cache (of
+    // reads of 16 to 128 KiB, those of 64 KiB made the fastest merges).
+    static constexpr std::size_t kBlockSize = 64 * 1024;
     // The most characters held at a time: a data block of the most stations on one line is
     // held whole, and the windows of the most inputs stay within a few MiB.
     static constexpr std::size_t kWindowSize = 256 * 1024;
