@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string_view>
+#include <vector>
 
 #include "run_harness.h"
 #include "run_records.h"
@@ -149,16 +151,34 @@ struct RequestCase {
     std::string input_field;
     std::string output_field;
     std::string standard_input;
+    int requests = 1;                  // how many times a name is asked for
+    std::vector<std::string> told = {};  // what standard output tells between the requests
 };
+
+// How many times `text` holds `part`.
+std::size_t occurrences(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
 
 TEST(ControlFileNameRequest, BlankNameIsAskedOnTheConsoleAndTheListKeepsItBlank) {
     const RequestCase cases[] = {
         {"blank input name", "", "out.dat", "a.dat\n"},
         {"input name blank in all 132 columns", std::string(132, ' '), "out.dat", "a.dat\n"},
         {"blank output name", "a.dat", "", "out.dat\n"},
-        {"both blank, inputs asked first", "", "", "a.dat\nout.dat\n"},
-        {"asked again after blank and malformed answers", "", "out.dat",
-         "\n   \nmy /a.dat\na.dat   \n"},
+        {"both blank, inputs asked first", "", "", "a.dat\nout.dat\n", 2},
+        {"asked again after blank and malformed answers, with the reason of a refused one", "", "out.dat",
+         "\n   \nmy /a.dat\na.dat   \n", 4,
+         {"\"my /a.dat\" is not a usable file name: a path separator stands directly after a blank"}},
+        {"a NUL makes a typed name unusable", "", "out.dat", std::string("a.dat\0junk\na.dat\n", 18), 2,
+         {"\"a.dat\\x00junk\" is not a usable file name: it holds a NUL byte"}},
+        {"a separator ends a typed name", "", "out.dat", "sub/\na.dat\n", 2,
+         {"\"sub/\" is not a usable file name: its last character is a path separator"}},
+        {"a typed line is held to the 132 columns of the name field", "", "out.dat",
+         "a.dat" + std::string(200, ' ') + "dropped\n"},
+        {"a CR LF line end after a line that fills the field", "", "out.dat",
+         "a.dat" + std::string(127, ' ') + "\r\n"},
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -167,7 +187,10 @@ TEST(ControlFileNameRequest, BlankNameIsAskedOnTheConsoleAndTheListKeepsItBlank)
         dir.write("a.dat", kTinyInput);
         RunResult result = dir.run(c.standard_input);
         EXPECT_EQ(result.exit_status, 0) << result.standard_error;
-        EXPECT_NE(result.standard_output, "");
+        EXPECT_EQ(occurrences(result.standard_output, "Enter its file name"), c.requests) << result.standard_output;
+        for (const std::string& part : c.told) {
+            EXPECT_EQ(occurrences(result.standard_output, part), 1u) << result.standard_output;
+        }
         EXPECT_EQ(dir.read("korvalen.lst"), tiny_merge_list({c.input_field}, c.output_field));
         EXPECT_EQ(dir.read("out.dat"), tiny_merge_output());
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "run_harness.h"
 #include "run_records.h"
@@ -41,6 +42,35 @@ TEST(DriverEndings, EmptyControlFileEndsAfterTheBanner) {
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_EQ(dir.read("korvalen.lst"), kBanner);
     EXPECT_EQ(result.standard_output, "");
+}
+
+TEST(DriverEndings, ControlFileEndingEarlySaysWhatTheMissingRecordHolds) {
+    const struct {
+        Records control;
+        std::string diagnostic;
+    } cases[] = {
+        {{}, "control file korvalen.inp is empty, where record 1 (any text, not used) and record 2, the input "
+             "count in columns 36-45, were needed"},
+        {{"merge run"}, "control file korvalen.inp ended after record 1, where record 2, the input count in "
+                        "columns 36-45, was needed"},
+        {{"merge run", "1"}, "control file korvalen.inp ended after record 2, where record 3, input file name 1 "
+                             "(record 2 gives 1 input), was needed"},
+        {{"merge run", "3", "a.dat", "b.dat"}, "control file korvalen.inp ended after record 4, where record 5, "
+                                               "input file name 3 (record 2 gives 3 inputs), was needed"},
+        {{"merge run", "3", "a.dat", "b.dat", "c.dat"}, "control file korvalen.inp ended after record 5, where "
+                                                        "record 6, the output file name (record 2 gives 3 "
+                                                        "inputs), was needed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diagnostic);
+        ScratchDir dir;
+        dir.write("korvalen.inp", control_text(c.control));
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, 12);
+        const std::string line = "korvalen: " + c.diagnostic;
+        EXPECT_TRUE(result.standard_error == line + "\n" || result.standard_error == line + "\r\n")
+            << result.standard_error;
+    }
 }
 
 TEST(DriverEndings, ControlFileEndingAmongTheNamesKeepsTheEchoSoFar) {
@@ -154,6 +184,64 @@ TEST(DriverEndings, OutputNamingAFileTheRunReadsIsRefusedBeforeAnyWrite) {
     }
 }
 
+// korvalen.lst as a file the run reads: a link to the control file or to an input, or an
+// input named like it. The run ends with an unusable name before the list file is written.
+struct ListAliasCase {
+    const char* reason;
+    Records inputs;
+    const char* link_target;  // what korvalen.lst is a link to, or nullptr for no link
+    bool symbolic;
+    std::optional<std::string> earlier_list;  // korvalen.lst before the run, when no link
+    std::vector<std::string> diagnostic;      // parts the diagnostic must show
+};
+
+TEST(DriverEndings, ListFileThatIsAFileTheRunReadsIsLeftAsItWas) {
+    const ListAliasCase cases[] = {
+        {"a hard link to the control file", {"a.dat"}, "korvalen.inp", false, {},
+         {"list file korvalen.lst", "control file korvalen.inp"}},
+        {"a symbolic link to the control file", {"a.dat"}, "korvalen.inp", true, {},
+         {"list file korvalen.lst", "control file korvalen.inp"}},
+        {"a hard link to input 2", {"a.dat", "b.dat"}, "b.dat", false, {},
+         {"input file 2 \"b.dat\"", "list file korvalen.lst"}},
+        {"a symbolic link to input 1", {"a.dat", "b.dat"}, "a.dat", true, {},
+         {"input file 1 \"a.dat\"", "list file korvalen.lst"}},
+        {"input 1 named korvalen.lst, which the run creates", {"korvalen.lst"}, nullptr, false, {},
+         {"input file 1 \"korvalen.lst\"", "list file korvalen.lst"}},
+        {"input 2 named korvalen.lst, an earlier list", {"a.dat", "korvalen.lst"}, nullptr, false,
+         "earlier run\r\n", {"input file 2 \"korvalen.lst\"", "list file korvalen.lst"}},
+    };
+    for (const ListAliasCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        Records control{"merge run", std::to_string(c.inputs.size())};
+        control.insert(control.end(), c.inputs.begin(), c.inputs.end());
+        control.push_back("out.dat");
+        dir.write("korvalen.inp", control_text(control));
+        dir.write("a.dat", kTinyInput);
+        dir.write("b.dat", kTinyInput);
+        const std::filesystem::path list = dir.path() / "korvalen.lst";
+        if (c.link_target != nullptr && c.symbolic) {
+            std::filesystem::create_symlink(c.link_target, list);
+        } else if (c.link_target != nullptr) {
+            std::filesystem::create_hard_link(dir.path() / c.link_target, list);
+        }
+        if (c.earlier_list) dir.write("korvalen.lst", *c.earlier_list);
+        const std::string list_before = dir.read("korvalen.lst").value_or("");
+
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, 8);
+        for (const std::string& part : c.diagnostic) {
+            EXPECT_TRUE(mentions(result.standard_error, part)) << result.standard_error;
+        }
+        EXPECT_EQ(dir.read("korvalen.lst"), list_before);
+        EXPECT_EQ(dir.read("korvalen.inp"), control_text(control));
+        EXPECT_EQ(dir.read("a.dat"), kTinyInput);
+        EXPECT_EQ(dir.read("b.dat"), kTinyInput);
+        EXPECT_FALSE(dir.exists("out.dat"));
+        EXPECT_EQ(result.standard_output, "");
+    }
+}
+
 TEST(DriverEndings, NameRequestWithoutAnAnswerEndsTheRun) {
     for (const char* standard_input : {"", "\n   \n"}) {
         SCOPED_TRACE(::testing::PrintToString(standard_input));
@@ -173,32 +261,75 @@ struct MalformedCase {
     std::string input_field;
     std::string output_field;
     std::string refused;  // the name the diagnostic must show
+    std::string why;      // and the reason it gives
 };
 
 TEST(DriverEndings, MalformedNameIsRefusedAtItsOpening) {
-    // Every refused input name would open a valid input if it were taken as it stands.
+    // Every refused input name would open a valid input if it were taken as it stands, or
+    // as a system call takes it: up to a NUL.
     const std::string last_backslash = std::string(131, 'd') + "\\";
     const std::string last_slash = std::string(131, 'o') + "/";
+    const std::string last_separator = "its last character is a path separator";
+    const std::string before_slash = "a path separator stands directly before a \"/\"";
+    const std::string after_blank = "a path separator stands directly after a blank";
     const MalformedCase cases[] = {
-        {"backslash in column 132", last_backslash, "out.dat", last_backslash},
-        {"slash in column 132 of the output", "a.dat", last_slash, last_slash},
-        {"slash before a slash", "sub//a.dat", "out.dat", "sub//a.dat"},
-        {"backslash before a slash", "sub\\/a.dat", "out.dat", "sub\\/a.dat"},
-        {"slash after a blank", "my /a.dat", "out.dat", "my /a.dat"},
-        {"backslash after a blank", "my \\a.dat", "out.dat", "my \\a.dat"},
+        {"backslash in column 132", last_backslash, "out.dat", last_backslash, last_separator},
+        {"slash in column 132 of the output", "a.dat", last_slash, last_slash, last_separator},
+        {"slash before a slash", "sub//a.dat", "out.dat", "sub//a.dat", before_slash},
+        {"backslash before a slash", "sub\\/a.dat", "out.dat", "sub\\/a.dat", before_slash},
+        {"slash after a blank", "my /a.dat", "out.dat", "my /a.dat", after_blank},
+        {"backslash after a blank", "my \\a.dat", "out.dat", "my \\a.dat", after_blank},
+        {"a NUL in the name", std::string("a.dat\0junk", 10), "out.dat", "a.dat\\x00junk", "it holds a NUL byte"},
     };
     for (const MalformedCase& c : cases) {
         SCOPED_TRACE(c.reason);
         ScratchDir dir;
         dir.write("korvalen.inp", control_text({"merge run", "1", c.input_field, c.output_field}));
-        const std::filesystem::path input = dir.path() / c.input_field;
-        std::filesystem::create_directories(input.parent_path());
-        dir.write(c.input_field, kTinyInput);
+        const std::string input_file = c.input_field.substr(0, c.input_field.find('\0'));
+        std::filesystem::create_directories((dir.path() / input_file).parent_path());
+        dir.write(input_file, kTinyInput);
         RunResult result = dir.run();
         EXPECT_EQ(result.exit_status, 8);
         EXPECT_EQ(dir.read("korvalen.lst"), echoed_list({c.input_field}, c.output_field));
         EXPECT_FALSE(dir.exists("out.dat"));
-        EXPECT_TRUE(mentions(result.standard_error, c.refused)) << result.standard_error;
+        EXPECT_TRUE(mentions(result.standard_error, "\"" + c.refused + "\"")) << result.standard_error;
+        EXPECT_TRUE(mentions(result.standard_error, "is not a usable file name: " + c.why)) << result.standard_error;
+    }
+}
+
+// Whether the diagnostic holds a byte below a blank other than its line ends (a line feed,
+// after a carriage return on Windows).
+bool has_control_bytes(std::string_view diagnostic) {
+    for (std::size_t i = 0; i < diagnostic.size(); ++i) {
+        const char c = diagnostic[i];
+        const bool line_end = c == '\n' || (c == '\r' && diagnostic.substr(i + 1, 1) == "\n");
+        if (static_cast<unsigned char>(c) < 0x20 && !line_end) return true;
+    }
+    return false;
+}
+
+TEST(DriverEndings, DiagnosticShowsANameWithItsControlBytesEscaped) {
+    const struct {
+        const char* reason;
+        std::string input_field;
+        std::string standard_input;  // the answer to a name request
+        std::string shown;
+    } cases[] = {
+        {"a tab", "a\tb.dat", "", "\"a\\x09b.dat\""},
+        {"an escape sequence that would clear a terminal", "\x1b[2J.dat", "", "\"\\x1b[2J.dat\""},
+        {"a delete", "a\x7f.dat", "", "\"a\\x7f.dat\""},
+        {"a carriage return in a typed name", "", "x\ry.dat\n", "\"x\\x0dy.dat\""},
+        {"UTF-8 bytes are shown as they are", "d\xc3\xa9j\xc3\xa0.dat", "", "\"d\xc3\xa9j\xc3\xa0.dat\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        dir.write("korvalen.inp", control_text({"merge run", "1", c.input_field, "out.dat"}));
+        RunResult result = dir.run(c.standard_input);
+        EXPECT_EQ(result.exit_status, 8);
+        EXPECT_TRUE(mentions(result.standard_error, "input file 1 " + c.shown + " does not exist"))
+            << result.standard_error;
+        EXPECT_FALSE(has_control_bytes(result.standard_error)) << result.standard_error;
     }
 }
 

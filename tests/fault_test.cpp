@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,13 @@ RunResult run_with_output(const ScratchDir& dir, const SurfInput& input, const s
     return dir.run();
 }
 
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 bool mentions(const RunResult& result, const std::string& text) {
     return result.standard_error.find(text) != std::string::npos;
 }
@@ -71,52 +81,119 @@ TEST(FailingFiles, OutputOnAFullDeviceKeepsTheListRecordsWrittenBeforeIt) {
     EXPECT_EQ(result.standard_output, "");
 }
 
-// Runs the program in `dir` with every file it writes limited to `limit` bytes, like a
-// device that fills up: a write beyond the limit fails instead of ending the process.
-RunResult run_with_file_size_limit(const ScratchDir& dir, rlim_t limit) {
-    const std::string error_file = (dir.path() / ".stderr").string();
+// A run of the native program as a child of this test, and the largest resident size the
+// child reached, in bytes.
+struct NativeRun {
+    RunResult result;
+    long long peak_bytes = 0;
+};
+
+// Starts the native program in `dir`, its standard input from /dev/null, its standard output
+// and error into files there and SIGPIPE at its default action; `prepare` runs in the child
+// just before the program, to set up what the case needs.
+pid_t start_program(const ScratchDir& dir, const std::function<void()>& prepare = [] {}) {
     pid_t child = fork();
     if (child == 0) {
-        int error = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int input = open("/dev/null", O_RDONLY);
-        if (error < 0 || input < 0 || dup2(error, 2) < 0 || dup2(input, 0) < 0) _exit(126);
         if (chdir(dir.path().c_str()) != 0) _exit(126);
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit file_size{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-        execl(KORVALEN_PROGRAM, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+        int input = open("/dev/null", O_RDONLY);
+        int output = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int error = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+            dup2(error, 2) < 0) {
+            _exit(126);
+        }
+        signal(SIGPIPE, SIG_DFL);
+        prepare();
+        exec_built_program();
         _exit(127);
     }
+    return child;
+}
+
+// Waits for the program to end. One ended by a signal has the status a shell shows for it,
+// 128 and the signal's number.
+NativeRun wait_for_program(const ScratchDir& dir, pid_t child) {
     int status = 0;
-    waitpid(child, &status, 0);
-    RunResult result;
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.standard_error = dir.read(".stderr").value_or("");
-    return result;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    NativeRun run;
+    if (WIFEXITED(status)) run.result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.result.exit_status = 128 + WTERMSIG(status);
+    run.result.standard_output = dir.read(".stdout").value_or("");
+    run.result.standard_error = dir.read(".stderr").value_or("");
+    run.peak_bytes = static_cast<long long>(usage.ru_maxrss) * 1024;
+    return run;
+}
+
+// Runs the native program in `dir`, its standard input the file `standard_input` there (or
+// none), with every file it writes limited to `file_size_limit` bytes, like a device that
+// fills up: a write beyond the limit fails instead of ending the process.
+NativeRun run_natively(const ScratchDir& dir, const char* standard_input = nullptr,
+                       rlim_t file_size_limit = RLIM_INFINITY) {
+    return wait_for_program(dir, start_program(dir, [&] {
+        if (standard_input != nullptr) {
+            int input = open(standard_input, O_RDONLY);
+            if (input < 0 || dup2(input, 0) < 0) _exit(126);
+        }
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit file_size{file_size_limit, file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+    }));
+}
+
+bool runs_natively() {
+    const char* command = std::getenv("KORVALEN_RUN");
+    return command == nullptr || *command == '\0';
+}
+
+bool has_ended(pid_t child) {
+    siginfo_t info{};
+    const int found = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+    return found == 0 && info.si_pid != 0;
+}
+
+// Polls `condition` every millisecond for up to ten seconds, while the program runs.
+bool comes_true(pid_t child, const std::function<bool()>& condition) {
+    for (int attempt = 0; attempt < 10000 && !has_ended(child); ++attempt) {
+        if (condition()) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+void write_whole(int handle, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        ssize_t put = write(handle, bytes.data() + at, bytes.size() - at);
+        ASSERT_GT(put, 0);
+        at += static_cast<std::size_t>(put);
+    }
+}
+
+// One input of `stations` stations (IDs from 72530) and `periods` data blocks, whose sample
+// values all fit their fields; `blocks` receives the blocks.
+SurfInput input_of_periods(std::int32_t stations, int periods, std::vector<DataBlock>& blocks) {
+    SurfInput input = one_station_input();
+    for (std::int32_t id = 72531; id < 72530 + stations; ++id) input.station_ids.push_back(id);
+    for (int period = 1; period <= periods; ++period) {
+        Stamp stamp{2013, period, 1, 0, 2013, period, 2, 0};
+        blocks.push_back(sample_block(1, stations, period, stamp));
+        input.data += block_text(blocks.back());
+    }
+    return input;
 }
 
 TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) {
-    if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
-        GTEST_SKIP() << "needs the native program, to limit its file size";
-    }
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to limit its file size";
     // Past the output's first batch, a whole buffer that holds the header: the write that
     // fails is of a later batch, well into the data blocks.
     constexpr rlim_t kLimit = RecordWriter::kFileBufferSize + 64 * 1024;
     ScratchDir dir;
-    // 32 stations and 800 periods: about 1.5 MB of data blocks, whose sample values all fit
-    // their fields.
-    constexpr std::int32_t kStations = 32;
-    SurfInput input = one_station_input();
-    for (std::int32_t id = 72531; id < 72530 + kStations; ++id) input.station_ids.push_back(id);
+    // 32 stations and 800 periods: about 1.5 MB of data blocks.
     std::vector<DataBlock> blocks;
-    for (int period = 1; period <= 800; ++period) {
-        Stamp stamp{2013, period, 1, 0, 2013, period, 2, 0};
-        blocks.push_back(sample_block(1, kStations, period, stamp));
-        input.data += block_text(blocks.back());
-    }
+    const SurfInput input = input_of_periods(32, 800, blocks);
     dir.write("in1.dat", surf_file(input));
     dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
-    RunResult result = run_with_file_size_limit(dir, kLimit);
+    RunResult result = run_natively(dir, nullptr, kLimit).result;
 
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "output file \"out.dat\"")) << result.standard_error;
@@ -137,6 +214,95 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
     EXPECT_EQ(*output, crlf_text(whole_output).substr(0, kLimit));
     EXPECT_TRUE(output->starts_with(crlf_text(first(whole_output, first_missing - 1))));
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}) + header_echo(header)));
+}
+
+// Whether the process is waiting in a read of a pipe or FIFO, as the kernel shows it.
+bool waits_in_pipe_read(pid_t child) {
+    return read_file("/proc/" + std::to_string(child) + "/wchan").find("pipe_read") != std::string::npos;
+}
+
+TEST(FailingFiles, OutputNameMadeALinkToAnInputWhileTheRunWaitsIsNeverWrittenThrough) {
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to feed it through a FIFO";
+    ScratchDir dir;
+    const SurfInput first = one_station_input(block_text(sample_block(1, 1, 1, kFirstPeriod)));
+    SurfInput second = first;
+    second.station_ids = {72531};
+    second.data = block_text(sample_block(2, 1, 1, kFirstPeriod));
+    const std::string second_text = surf_file(second);
+    const std::filesystem::path fifo_path = dir.path() / "in1.fifo";
+    ASSERT_EQ(mkfifo(fifo_path.c_str(), 0644), 0);
+    dir.write("in2.dat", second_text);
+    dir.write("out.dat", "earlier output\r\n");
+    dir.write("korvalen.inp", control_file({"in1.fifo", "in2.dat"}, "out.dat"));
+    // Held open for reading and writing, the FIFO lets the run open every file and then
+    // wait for input 1's first record.
+    const int fifo = open(fifo_path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    const pid_t program = start_program(dir);
+    const bool waited = comes_true(program, [&] { return waits_in_pipe_read(program); });
+    // While it waits, the output's name becomes a link to input 2.
+    std::filesystem::remove(dir.path() / "out.dat");
+    std::filesystem::create_symlink("in2.dat", dir.path() / "out.dat");
+    write_whole(fifo, surf_file(first));
+    close(fifo);
+    RunResult result = wait_for_program(dir, program).result;
+
+    ASSERT_TRUE(waited) << "the run never waited on input 1: " << result.standard_error;
+    // The file opened as the output is written, not the input the name now leads to.
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(dir.read("in2.dat"), second_text);
+    const Records header = combined_header({first, second});
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"),
+                              list_opening({"in1.fifo", "in2.dat"}) + header_echo(header) + end_report(kFirstPeriod)));
+}
+
+TEST(FailingFiles, OutputFifoWhoseReaderGoesAwayIsAWriteFailure) {
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to write it into a FIFO";
+    ScratchDir dir;
+    // Far more output than a pipe holds, so the run cannot end before its reader is gone.
+    std::vector<DataBlock> blocks;
+    dir.write("in1.dat", surf_file(input_of_periods(32, 800, blocks)));
+    dir.write("korvalen.inp", control_file({"in1.dat"}, "out.fifo"));
+    const std::filesystem::path fifo_path = dir.path() / "out.fifo";
+    ASSERT_EQ(mkfifo(fifo_path.c_str(), 0644), 0);
+    const int reader = open(fifo_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const pid_t program = start_program(dir);
+    // The reader goes away, having read a byte at most, once the run has opened the FIFO: a
+    // read then finds a writer (no end of file) whether or not bytes have come.
+    const bool opened = comes_true(program, [&] {
+        char byte = 0;
+        return read(reader, &byte, 1) != 0;
+    });
+    close(reader);
+    RunResult result = wait_for_program(dir, program).result;
+
+    ASSERT_TRUE(opened) << "the run never opened its output: " << result.standard_error;
+    EXPECT_EQ(result.exit_status, 12);
+    EXPECT_TRUE(mentions(result, "cannot write output file \"out.fifo\"")) << result.standard_error;
+    // The list keeps what it has: at least the banner and the echo of the names.
+    const std::optional<std::string> list = dir.read("korvalen.lst");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_TRUE(list->starts_with(crlf_text(list_opening({"in1.dat"}, "out.fifo")))) << *list;
+}
+
+TEST(FailingFiles, NameRequestOnAStandardOutputNobodyReadsIsAWriteFailure) {
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to give it an unread standard output";
+    ScratchDir dir;
+    dir.write("in1.dat", surf_file(one_station_input()));
+    dir.write("korvalen.inp", control_file({""}, "out.dat"));
+    dir.write("answer.txt", "in1.dat\n");
+    RunResult result = wait_for_program(dir, start_program(dir, [] {
+        int answer = open("answer.txt", O_RDONLY);
+        int ends[2];
+        if (answer < 0 || dup2(answer, 0) < 0 || pipe(ends) != 0) _exit(126);
+        close(ends[0]);
+        if (dup2(ends[1], 1) < 0) _exit(126);
+    })).result;
+    EXPECT_EQ(result.exit_status, 12);
+    EXPECT_TRUE(mentions(result, "standard output")) << result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({""})));
+    EXPECT_FALSE(dir.exists("out.dat"));
 }
 
 TEST(FailingFiles, OutputNamingADirectoryFailsAtItsFirstWrite) {
@@ -394,6 +560,38 @@ TEST(HugeInput, AnEndlessControlFileIsReadOnWithFlatMemory) {
     EXPECT_GT(early_peak, 0);
     EXPECT_LT(late_peak, kMemoryBound);
     EXPECT_LT(late_peak - early_peak, 1LL << 20) << "memory grew from " << early_peak << " to " << late_peak;
+}
+
+TEST(HugeInput, TypedNameLinesOf100MegabytesAreHeldToTheNameField) {
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to measure its memory";
+    constexpr std::size_t kLine = 100u * 1024 * 1024;
+    ScratchDir dir;
+    const SurfInput input = one_station_input("2013 1 1 0 2013 1 2 0 1.5 2.5 3 4 5.5 6 7.5 8\r\n");
+    dir.write("in1.dat", surf_file(input));
+    dir.write("korvalen.inp", control_file({""}, "out.dat"));
+    {
+        // Written a piece at a time, so that this process stays small for the child it forks.
+        // The first answer is refused; the second is "in1.dat" once the rest is dropped.
+        std::ofstream answers(dir.path() / "answers", std::ios::binary);
+        const std::string piece(1024 * 1024, '/');
+        for (std::size_t written = 0; written < kLine; written += piece.size()) answers << piece;
+        answers << "\nin1.dat";
+        const std::string blanks(piece.size(), ' ');
+        for (std::size_t written = 0; written < kLine; written += blanks.size()) answers << blanks;
+        answers << "dropped\n";
+    }
+    NativeRun run = run_natively(dir, "answers");
+    EXPECT_EQ(run.result.exit_status, 0) << run.result.standard_error;
+    EXPECT_TRUE(holds_records(dir.read("out.dat"),
+                              combined_header({input}) +
+                                  block_records({{kFirstPeriod, {{1.5F, 2.5F, 3, 4, 5.5F, 6, 7.5F, 8}}}})));
+    // Two requests and the reason of the refused answer, which shows the name field only.
+    EXPECT_LT(run.result.standard_output.size(), 1000u);
+    EXPECT_NE(run.result.standard_output.find("\"" + std::string(132, '/') + "\" is not a usable file name"),
+              std::string::npos);
+    if (kMemoryMeasured) {
+        EXPECT_LT(run.peak_bytes, 64LL << 20);
+    }
 }
 
 // One station's values in a data block, each line a case: a value text of a million

@@ -135,6 +135,16 @@ const HeaderCase kCases[] = {
          in[2].ends_after_records = 1;
      },
      Written::dataset, {}, 12},
+    {"OutputCommentCountWrapsIn32Bits",
+     [](auto& in) {
+         in.resize(2);
+         for (SurfInput& input : in) {
+             input.comment_count = 2147483647;
+             input.comments.clear();
+         }
+         in[0].ends_after_records = 2;  // the count is written; the first comment is missing
+     },
+     Written::comments, {}, 12},
 
     {"TimeZoneAndProjectionGroupsInInputOrder",
      [](auto& in) {

@@ -60,8 +60,7 @@ std::optional<float> nearest_float(const std::string& text) {
 
 void expect_real(const std::string& text, std::string_view digest, std::optional<float> expected) {
     float value = 0.0F;
-    std::string scratch;
-    ValueTextResult result = parse_real_text(digest, value, scratch);
+    ValueTextResult result = parse_real_text(digest, value);
     if (!expected) {
         EXPECT_EQ(result, ValueTextResult::out_of_range) << shortened(text) << " as " << digest;
         return;
@@ -168,9 +167,8 @@ TEST(LongValueText, AnyTextConvertsAsTheWholeTextDoes) {
         }
         float whole_real = 0.0F;
         float digest_real = 0.0F;
-        std::string scratch;
-        ValueTextResult real_result = parse_real_text(value_text, whole_real, scratch);
-        EXPECT_EQ(parse_real_text(value.real, digest_real, scratch), real_result) << shortened(text) << " as "
+        ValueTextResult real_result = parse_real_text(value_text, whole_real);
+        EXPECT_EQ(parse_real_text(value.real, digest_real), real_result) << shortened(text) << " as "
                                                                                   << value.real;
         if (real_result == ValueTextResult::ok) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(digest_real), std::bit_cast<std::uint32_t>(whole_real))

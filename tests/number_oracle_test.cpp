@@ -308,13 +308,13 @@ Spellings spell(const Decimal& decimal, bool plain, std::mt19937_64& rng) {
     return spellings;
 }
 
-void check_real_text(const Spellings& spellings, std::string& scratch, Mismatches& mismatches) {
+void check_real_text(const Spellings& spellings, Mismatches& mismatches) {
     errno = 0;
     float expected = std::strtof(spellings.oracle.c_str(), nullptr);
     bool overflow = std::isinf(expected) && errno == ERANGE;
 
     float value = 0.0F;
-    ValueTextResult result = parse_real_text(spellings.text, value, scratch);
+    ValueTextResult result = parse_real_text(spellings.text, value);
     bool agrees = overflow ? result == ValueTextResult::out_of_range
                            : result == ValueTextResult::ok &&
                                  std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(expected);
@@ -340,30 +340,64 @@ TEST(NumberOracle, RealTextsReadAsTheNearestFloat) {
     Mismatches mismatches;
     check_items(full_run() ? 20'000'000 : 400'000, 5, mismatches,
                 [](std::uint64_t item, std::mt19937_64& rng, Mismatches& m) {
-                    thread_local std::string scratch;
                     bool plain = false;
                     Decimal decimal = sample_decimal(item, rng, plain);
-                    check_real_text(spell(decimal, plain, rng), scratch, m);
+                    check_real_text(spell(decimal, plain, rng), m);
                 });
 
-    // The two ends of the range: halfway to the next power of two above the largest float,
-    // and halfway between zero and the smallest subnormal; both ties go to the even side.
-    std::string scratch;
-    const double max = std::numeric_limits<float>::max();
-    const double above_max = std::ldexp(1.0, 128);
-    const double tiny = std::numeric_limits<float>::denorm_min();
-    std::mt19937_64 rng(6);
-    for (double halfway : {(max + above_max) / 2, tiny / 2, tiny * 1.5}) {
-        Decimal decimal = exact_decimal(halfway);
-        for (int variant = 0; variant < 3; ++variant) {
-            Decimal near = decimal;
-            if (variant == 1) near.digits += "1";
-            if (variant == 2) near.digits.resize(near.digits.size() - 1);
-            for (bool negative : {false, true}) {
-                near.negative = negative;
-                check_real_text(spell(near, false, rng), scratch, mismatches);
-            }
+    EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
+}
+
+// A number exactly halfway between two adjacent floats, the same a trace above it (one more
+// digit) and a trace below it (its last digit cut), of both signs.
+void check_around_halfway(double halfway, std::mt19937_64& rng, Mismatches& mismatches) {
+    const Decimal decimal = exact_decimal(halfway);
+    for (int variant = 0; variant < 3; ++variant) {
+        Decimal near = decimal;
+        if (variant == 1) near.digits += "1";
+        if (variant == 2) near.digits.resize(near.digits.size() - 1);
+        for (bool negative : {false, true}) {
+            near.negative = negative;
+            check_real_text(spell(near, false, rng), mismatches);
         }
+    }
+}
+
+TEST(NumberOracle, RealTextsAtTheHardSpotsReadAsTheNearestFloat) {
+    Mismatches mismatches;
+    std::mt19937_64 rng(6);
+    // Halfway below and above every power of two from the least subnormal to the largest
+    // float: the ties of the shortest and of the longest digits (up to 113, below the least
+    // normal), and of the subnormal steps.
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (int power = -149; power <= 127; ++power) {
+        const float at = std::ldexp(1.0F, power);
+        for (float neighbour : {std::nextafter(at, 0.0F), std::nextafter(at, infinity)}) {
+            check_around_halfway((static_cast<double>(at) + neighbour) / 2, rng, mismatches);
+        }
+    }
+    // Halfway to the next power of two above the largest float: that tie is out of range,
+    // anything below it the largest float.
+    const double max = std::numeric_limits<float>::max();
+    check_around_halfway((max + std::ldexp(1.0, 128)) / 2, rng, mismatches);
+
+    // A million digits: a tie spelled with a million zeros after its digits, then a 1 that
+    // breaks it; and the same digits after a million zeros, moved back by the exponent.
+    constexpr std::size_t kMillion = 1'000'000;
+    const Decimal tie = exact_decimal((1.0 + static_cast<double>(std::nextafter(1.0F, 2.0F))) / 2);
+    const std::string tie_digits = tie.digits.substr(0, 1) + "." + tie.digits.substr(1);
+    for (const std::string& ending : {std::string(), std::string("1")}) {
+        Spellings trailing;
+        trailing.text = tie_digits + std::string(kMillion, '0') + ending;
+        trailing.oracle = trailing.text;
+        check_real_text(trailing, mismatches);
+        std::string fraction(kMillion, '0');
+        fraction += tie.digits + ending;
+        const std::string exponent = std::to_string(kMillion + 1);
+        Spellings leading;
+        leading.text.append(".").append(fraction).append("E+").append(exponent);
+        leading.oracle.append("0.").append(fraction).append("e").append(exponent);
+        check_real_text(leading, mismatches);
     }
     EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvalen::testing {
 
@@ -18,7 +19,8 @@ std::string program_command() {
     if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
         return command;
     }
-    return std::string("'") + KORVALEN_PROGRAM + "'";
+    std::string built = std::string("'") + KORVALEN_PROGRAM + "'";
+    return *KORVALEN_EMULATOR == '\0' ? built : "'" + std::string(KORVALEN_EMULATOR) + "' " + built;
 }
 
 std::string slurp(const fs::path& file) {
@@ -70,6 +72,14 @@ RunResult ScratchDir::run(std::string_view standard_input) const {
     result.standard_error = slurp(path_ / ".stderr");
     for (const char* name : {".stdin", ".stdout", ".stderr"}) fs::remove(path_ / name);
     return result;
+}
+
+void exec_built_program() {
+    if (*KORVALEN_EMULATOR == '\0') {
+        execl(KORVALEN_PROGRAM, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+    } else {
+        execl(KORVALEN_EMULATOR, KORVALEN_EMULATOR, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+    }
 }
 
 bool program_runs_on_windows() {

@@ -2,7 +2,8 @@
 // Runs the built program in a scratch directory of its own and reads back what it left.
 // The program to run is KORVALEN_PROGRAM from the build, or the command in the environment
 // variable KORVALEN_RUN (for example "wine64 /path/korvalen.exe"), so one set of scenarios
-// serves every build.
+// serves every build. A program built for another machine runs under the emulator that
+// runs the tests (KORVALEN_EMULATOR).
 
 #include <filesystem>
 #include <optional>
@@ -36,6 +37,10 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Replaces this process with the built program, under the emulator that runs the tests
+// when it is built for another machine; returns only when that fails.
+void exec_built_program();
 
 // Whether the program under test is a Windows program, as the environment variable
 // KORVALEN_RUN_SYSTEM=windows says beside KORVALEN_RUN: its file names cannot hold a tab.

@@ -130,14 +130,16 @@ Records block_records(const std::vector<DataBlock>& blocks) {
 
 Records combined_header(const std::vector<SurfInput>& inputs) {
     const SurfInput& last = inputs.back();
-    std::int32_t comment_count = 2;
+    // The output's count as the inputs' count records give it, summed in 32 bits.
+    std::uint32_t comment_count = 2;
     std::int32_t station_count = 0;
     for (const SurfInput& input : inputs) {
-        comment_count += static_cast<std::int32_t>(input.comments.size());
+        comment_count += static_cast<std::uint32_t>(
+            input.comment_count.value_or(static_cast<std::int32_t>(input.comments.size())));
         station_count += input.stations();
     }
     Records header{pad(last.file_type, 16) + pad(last.file_version, 16) + pad(last.label, 64),
-                   formatted(" %d", comment_count),
+                   formatted(" %d", static_cast<std::int32_t>(comment_count)),
                    "Produced by KORVALEN  - Version: 1.0               Level: 130510          ",
                    "Following comment lines from each input SURF.DAT file"};
     for (const SurfInput& input : inputs) {

@@ -586,13 +586,19 @@ TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
         EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
         EXPECT_GT(reads.endings.failure, kTexts / 10);
         EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2) << set.name;
-        EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2) << set.name;
+        // Groups of values apart from their records are taken on little-endian machines only.
+        if (written::kFirstCharacterLowest) {
+            EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2) << set.name;
+        } else {
+            EXPECT_EQ(group_counts.from_values, 0U) << set.name;
+        }
     }
 }
 
 // Reals that end in their points are spelled as the fields write them once "000" follows
 // the point: the group reads take such a group whole, in the fields of a record and in
-// fields apart, instead of leaving it to be read value by value.
+// fields apart, instead of leaving it to be read value by value. A big-endian machine
+// leaves every group of values to be read value by value, and the text where it was.
 TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
     struct Row {
         std::array<std::string, kValues> text;
@@ -616,8 +622,14 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
                 std::string_view record;
                 ASSERT_TRUE(in.next_record(record));
                 const char* text = record.data();
-                EXPECT_EQ(set.groups.take_values(text, record.data() + record.size(), targets), std::size_t{kValues})
-                    << set.name << " group reads, \"" << joined(row) << "\"";
+                const std::size_t taken = set.groups.take_values(text, record.data() + record.size(), targets);
+                if (!written::kFirstCharacterLowest) {
+                    EXPECT_EQ(taken, 0U) << set.name << " group reads, \"" << joined(row) << "\"";
+                    EXPECT_EQ(text, record.data()) << set.name << " group reads";
+                    continue;
+                }
+                EXPECT_EQ(taken, std::size_t{kValues}) << set.name << " group reads, \"" << joined(row) << "\"";
+                EXPECT_EQ(text, record.data() + record.size()) << set.name << " group reads";
                 EXPECT_EQ(tables->first_records(1), station_record(written) + "\r\n") << set.name << " group reads";
 #if defined(KORVALEN_AVX2_COLUMNS)
                 // The vector read takes the group itself, not the read it falls back on.

@@ -20,14 +20,15 @@ bool is_blank_throughout(std::string_view name) {
     return name.find_first_not_of(' ') == std::string_view::npos;
 }
 
-bool is_malformed_name(std::string_view name) {
-    if (!name.empty() && is_separator(name.back())) return true;
+const char* name_refusal(std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\0') return "it holds a NUL byte";
         if (!is_separator(name[i])) continue;
-        if (i + 1 < name.size() && name[i + 1] == '/') return true;
-        if (i > 0 && name[i - 1] == ' ') return true;
+        if (i + 1 == name.size()) return "its last character is a path separator";
+        if (name[i + 1] == '/') return "a path separator stands directly before a \"/\"";
+        if (i > 0 && name[i - 1] == ' ') return "a path separator stands directly after a blank";
     }
-    return false;
+    return nullptr;
 }
 
 std::string_view without_trailing_blanks(std::string_view name) {

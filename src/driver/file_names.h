@@ -15,9 +15,10 @@ void trimname(FileName& name);
 
 bool is_blank_throughout(std::string_view name);
 
-// A name whose path separator ("/" or "\") is its last character, stands before a "/", or
-// stands after a blank is refused.
-bool is_malformed_name(std::string_view name);
+// Why the name cannot be opened, or nullptr when it can: a name is refused when a path
+// separator ("/" or "\") is its last character, stands before a "/" or stands after a
+// blank, or when it holds a NUL byte, which no file name can hold.
+const char* name_refusal(std::string_view name);
 
 // The name as the file is opened: without its trailing blanks.
 std::string_view without_trailing_blanks(std::string_view name);

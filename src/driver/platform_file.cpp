@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
+#include <utility>
 
 #ifdef _WIN32
 
@@ -43,26 +45,68 @@ std::string last_reason() { return system_reason(GetLastError()); }
 
 HANDLE system_handle(int handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(handle)); }
 
-bool names_directory(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+// The text in UTF-16, from the bytes of the given code page; nothing when they are not valid
+// in it (checked for UTF-8 only).
+std::optional<std::wstring> wide_text(std::string_view text, UINT code_page) {
+    const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
+    if (length <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+// A name whose bytes are valid UTF-8 is taken as UTF-8 and opened by the wide calls, as a
+// name written on any other system is; other bytes go to the ANSI calls, which read them in
+// the system's ANSI code page.
+HANDLE create_file(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+    if (std::optional<std::wstring> wide = wide_text(path, CP_UTF8)) {
+        return CreateFileW(wide->c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+    }
+    return CreateFileA(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+}
+
+DWORD file_attributes(const std::string& path) {
+    if (std::optional<std::wstring> wide = wide_text(path, CP_UTF8)) return GetFileAttributesW(wide->c_str());
+    return GetFileAttributesA(path.c_str());
+}
+
+std::optional<FileIdentity> identity_of(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) == 0) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// Whatever has the name, file or directory: opening for no access with backup semantics
+// works for both.
+std::optional<FileIdentity> identity_of_name(const std::string& path) {
+    HANDLE file = create_file(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileIdentity> identity = identity_of(file);
+    CloseHandle(file);
+    return identity;
 }
 
 OpenedFile open_checked(const std::string& path, DWORD access, DWORD disposition, int mode) {
     OpenedFile opened;
-    HANDLE file = CreateFileA(path.c_str(), access, kShareAll, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = create_file(path, access, disposition, FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE) {
-        DWORD code = GetLastError();
-        // A directory cannot be opened as a file: the system says only "access denied".
-        if (names_directory(path)) {
+        const DWORD code = GetLastError();
+        const DWORD attributes = file_attributes(path);
+        opened.identity = identity_of_name(path);
+        opened.error = system_reason(code);
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            opened.status = OpenStatus::missing;
+        } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            // A directory cannot be opened as a file: the system says only "access denied".
             opened.status = OpenStatus::is_directory;
             opened.error = "it is a directory";
-        } else {
-            opened.error = system_reason(code);
         }
         return opened;
     }
+    opened.identity = identity_of(file);
     opened.handle = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), mode | _O_BINARY);
     if (opened.handle < 0) {
         opened.error = std::strerror(errno);
@@ -75,44 +119,12 @@ OpenedFile open_checked(const std::string& path, DWORD access, DWORD disposition
 
 }  // namespace
 
-bool file_exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::optional<FileIdentity> file_identity(const std::string& path) {
-    // Opening for no access with backup semantics works for files and directories alike.
-    HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    bool known = GetFileInformationByHandle(file, &info) != 0;
-    CloseHandle(file);
-    if (!known) return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-std::optional<std::string> create_empty_file(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD code = GetLastError();
-        // Whatever already has the name, file, directory or device, is left for its first use.
-        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS || file_exists(path)) {
-            return std::nullopt;
-        }
-        return system_reason(code);
-    }
-    if (CloseHandle(file) == 0) return last_reason();
-    return std::nullopt;
-}
-
 OpenedFile open_for_reading(const std::string& path) {
     return open_checked(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
 }
 
-OpenedFile open_for_replacing(const std::string& path) {
-    return open_checked(path, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY);
+OpenedFile open_for_writing(const std::string& path) {
+    return open_checked(path, GENERIC_WRITE, OPEN_ALWAYS, _O_WRONLY);
 }
 
 std::ptrdiff_t read_some(int handle, char* buffer, std::size_t size, std::string& error) {
@@ -142,10 +154,47 @@ std::optional<std::string> write_all(int handle, const char* data, std::size_t s
     return std::nullopt;
 }
 
+std::optional<std::string> truncate_file(int handle, std::uint64_t size) {
+    HANDLE file = system_handle(handle);
+    if (GetFileType(file) != FILE_TYPE_DISK) return std::nullopt;
+    LARGE_INTEGER length{};
+    if (GetFileSizeEx(file, &length) == 0) return last_reason();
+    if (static_cast<std::uint64_t>(length.QuadPart) <= size) return std::nullopt;
+    // The end is set at the file pointer, which is then put back.
+    LARGE_INTEGER position{};
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT) == 0 ||
+        SetFilePointerEx(file, end, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(file) == 0 ||
+        SetFilePointerEx(file, position, nullptr, FILE_BEGIN) == 0) {
+        return last_reason();
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> close_file(int handle) {
     // Closing the descriptor closes the system's handle under it.
     if (_close(handle) != 0) return std::strerror(errno);
     return std::nullopt;
+}
+
+void write_diagnostic(std::string_view line) {
+    // A console shows characters, not bytes: the line goes to it in UTF-16, read as the
+    // names in it were opened (UTF-8 when valid, the ANSI code page otherwise). A file or a
+    // pipe receives the bytes as they are.
+    HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (console != nullptr && console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode) != 0) {
+        std::optional<std::wstring> wide = wide_text(line, CP_UTF8);
+        if (!wide) wide = wide_text(line, CP_ACP);
+        if (wide) {
+            wide->append(L"\r\n");
+            DWORD written = 0;
+            const DWORD length = static_cast<DWORD>(wide->size());
+            if (WriteConsoleW(console, wide->data(), length, &written, nullptr) != 0) return;
+        }
+    }
+    std::cerr << line << '\n';
 }
 
 }  // namespace korvalen::platform
@@ -162,73 +211,46 @@ namespace {
 
 std::string system_reason() { return std::strerror(errno); }
 
-bool is_directory(int handle) {
-    struct stat info {};
-    return fstat(handle, &info) == 0 && S_ISDIR(info.st_mode);
+FileIdentity identity_of(const struct stat& info) {
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 OpenedFile open_checked(const std::string& path, int flags) {
     OpenedFile opened;
-    opened.handle = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (opened.handle < 0) {
-        opened.status = errno == EISDIR ? OpenStatus::is_directory : OpenStatus::failed;
-        opened.error = system_reason();
+    const int handle = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (handle < 0) {
+        const int code = errno;
+        const bool exists = ::stat(path.c_str(), &info) == 0;
+        if (exists) opened.identity = identity_of(info);
+        opened.error = std::strerror(code);
+        if (!exists) opened.status = OpenStatus::missing;
+        if (code == EISDIR) opened.status = OpenStatus::is_directory;
         return opened;
     }
-    if (is_directory(opened.handle)) {
-        ::close(opened.handle);
-        opened.handle = -1;
+    if (fstat(handle, &info) != 0) {
+        opened.error = system_reason();
+        ::close(handle);
+        return opened;
+    }
+    opened.identity = identity_of(info);
+    // A directory opens for reading, but has no records.
+    if (S_ISDIR(info.st_mode)) {
         opened.status = OpenStatus::is_directory;
         opened.error = "it is a directory";
+        ::close(handle);
         return opened;
     }
+    opened.handle = handle;
     opened.status = OpenStatus::ok;
     return opened;
 }
 
 }  // namespace
 
-bool file_exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-std::optional<FileIdentity> file_identity(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
-}
-
-std::optional<std::string> create_empty_file(const std::string& path) {
-    int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (handle < 0) {
-        if (errno == EEXIST) return std::nullopt;
-        return system_reason();
-    }
-    return close_file(handle);
-}
-
 OpenedFile open_for_reading(const std::string& path) { return open_checked(path, O_RDONLY); }
 
-OpenedFile open_for_replacing(const std::string& path) {
-    // Emptied only when it holds something: some file systems (ext4) write the whole new
-    // content of a file that was truncated back to disk while it is being closed, even a
-    // file that was empty already, and the run would wait for that.
-    OpenedFile opened = open_checked(path, O_WRONLY | O_CREAT);
-    if (opened.status != OpenStatus::ok) return opened;
-    struct stat info {};
-    bool failed = fstat(opened.handle, &info) != 0;
-    // A device or a pipe has no content to discard.
-    if (!failed && S_ISREG(info.st_mode) && info.st_size > 0) failed = ftruncate(opened.handle, 0) != 0;
-    if (failed) {
-        opened.status = OpenStatus::failed;
-        opened.error = system_reason();
-        ::close(opened.handle);
-        opened.handle = -1;
-    }
-    return opened;
-}
+OpenedFile open_for_writing(const std::string& path) { return open_checked(path, O_WRONLY | O_CREAT); }
 
 std::ptrdiff_t read_some(int handle, char* buffer, std::size_t size, std::string& error) {
     for (;;) {
@@ -253,11 +275,43 @@ std::optional<std::string> write_all(int handle, const char* data, std::size_t s
     return std::nullopt;
 }
 
+std::optional<std::string> truncate_file(int handle, std::uint64_t size) {
+    struct stat info {};
+    if (fstat(handle, &info) != 0) return system_reason();
+    // Only a longer file is cut: some file systems (ext4) write a truncated file's whole new
+    // content back to disk while it is being closed, even when the cut took nothing away,
+    // and the run would wait for that.
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    if (static_cast<std::uint64_t>(info.st_size) <= size) return std::nullopt;
+    while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return system_reason();
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> close_file(int handle) {
     if (::close(handle) != 0) return system_reason();
     return std::nullopt;
 }
 
+void write_diagnostic(std::string_view line) { std::cerr << line << '\n'; }
+
 }  // namespace korvalen::platform
 
 #endif
+
+namespace korvalen::platform {
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : status(other.status),
+      handle(other.take_handle()),
+      identity(other.identity),
+      error(std::move(other.error)) {}
+
+OpenedFile::~OpenedFile() {
+    if (handle >= 0) close_file(handle);
+}
+
+int OpenedFile::take_handle() { return std::exchange(handle, -1); }
+
+}  // namespace korvalen::platform

@@ -1,10 +1,10 @@
 #include "driver/run.h"
 
-#include <iostream>
 #include <memory>
 #include <new>
 
 #include "driver/control_file.h"
+#include "driver/platform_file.h"
 #include "driver/run_failure.h"
 #include "driver/run_files.h"
 #include "header/header_phases.h"
@@ -22,7 +22,9 @@ struct RunTables {
     FreeFormatReader reader;
 };
 
-void report(const RunFailure& failure) { std::cerr << "korvalen: " << failure.what() << '\n'; }
+void report(const RunFailure& failure) {
+    platform::write_diagnostic(std::string("korvalen: ") + failure.what());
+}
 
 void run_steps(RunFiles& files) {
     open_control_file(files);

@@ -3,85 +3,102 @@
 #include "driver/file_names.h"
 #include "driver/name_request.h"
 #include "driver/run_failure.h"
+#include "textio/shown_text.h"
 
 namespace korvalen {
 
 namespace {
-
-std::string quoted(std::string_view name) {
-    std::string text(1, '"');
-    return text.append(name).append(1, '"');
-}
 
 // The name to open: the held name without trailing blanks, or the console's answer for a
 // name blank throughout. A malformed held name is refused.
 std::string name_to_open(const FileName& held, const std::string& description) {
     std::string_view name = without_trailing_blanks(view(held));
     if (name.empty()) return request_file_name(description);
-    if (is_malformed_name(view(held)) || name.find('\0') != std::string_view::npos) {
+    if (const char* refusal = name_refusal(view(held))) {
         throw RunFailure(FailureKind::unusable_name,
-                         "the name " + quoted(name) + " of the " + description +
-                             " is not a usable file name");
+                         "the name " + shown_name(name) + " of the " + description +
+                             " is not a usable file name: " + refusal);
     }
     return std::string(name);
 }
 
-void guard(RunFiles& files, const std::string& path, const std::string& label) {
-    if (std::optional<platform::FileIdentity> identity = platform::file_identity(path)) {
-        files.guarded.emplace_back(*identity, label);
+void guard(RunFiles& files, const platform::OpenedFile& file, const std::string& label) {
+    if (file.identity) files.guarded.emplace_back(*file.identity, label);
+}
+
+// The label of the guarded file that `file` is, or nothing.
+const std::string* same_as_guarded(const RunFiles& files, const platform::OpenedFile& file) {
+    if (!file.identity) return nullptr;
+    for (const auto& [identity, label] : files.guarded) {
+        if (identity == *file.identity) return &label;
     }
+    return nullptr;
+}
+
+[[noreturn]] void refuse_same_file(const std::string& label, const std::string& other) {
+    throw RunFailure(FailureKind::unusable_name,
+                     label + " is the same file as the " + other + ": writing it would destroy that file");
 }
 
 }  // namespace
 
 void open_control_file(RunFiles& files) {
     const std::string label = std::string("control file ") + kControlFileName;
-    if (!platform::file_exists(kControlFileName)) {
+    platform::OpenedFile file = platform::open_for_reading(kControlFileName);
+    if (file.status == platform::OpenStatus::missing) {
         throw RunFailure(FailureKind::missing_file,
                          std::string("the control file ") + kControlFileName +
                              " does not exist in the current directory");
     }
-    files.control.emplace(kControlFileName, label);
-    guard(files, kControlFileName, label);
+    guard(files, file, label);
+    files.control.emplace(std::move(file), label);
 }
 
 void open_list_file(RunFiles& files) {
     const std::string label = std::string("list file ") + kListFileName;
-    if (std::optional<std::string> error = platform::create_empty_file(kListFileName)) {
-        throw RunFailure(FailureKind::file_system_error, "cannot create the " + label + ": " + *error);
+    platform::OpenedFile file = platform::open_for_writing(kListFileName);
+    if (file.status == platform::OpenStatus::missing) {
+        throw RunFailure(FailureKind::file_system_error, "cannot create the " + label + ": " + file.error);
     }
-    files.list.emplace(kListFileName, label, &files.write_order);
+    if (const std::string* control = same_as_guarded(files, file)) refuse_same_file("the " + label, *control);
+    files.list_identity = file.identity;
+    guard(files, file, label);
+    files.list.emplace(std::move(file), label, &files.write_order);
+    files.list->defer_file();
     files.write_order.follower = &*files.list;
-    guard(files, kListFileName, label);
 }
 
 void open_input_file(RunFiles& files, int number, const FileName& name) {
     const std::string description = "input file " + std::to_string(number);
     std::string path = name_to_open(name, description);
-    std::string label = description + " " + quoted(path);
-    if (!platform::file_exists(path)) {
+    std::string label = description + " " + shown_name(path);
+    platform::OpenedFile file = platform::open_for_reading(path);
+    if (file.status == platform::OpenStatus::missing) {
         throw RunFailure(FailureKind::missing_file, label + " does not exist");
     }
-    guard(files, path, label);
-    files.inputs.emplace_back(std::move(path), std::move(label));
+    if (file.identity && file.identity == files.list_identity) {
+        // The list is never written over a file the run reads: it is left as it was.
+        files.write_order.follower = nullptr;
+        files.list.reset();
+        throw RunFailure(FailureKind::unusable_name, label + " is the same file as the list file " +
+                                                         kListFileName + ", which the run writes");
+    }
+    guard(files, file, label);
+    files.inputs.emplace_back(std::move(file), std::move(label));
 }
 
 void open_output_file(RunFiles& files, const FileName& name) {
     std::string path = name_to_open(name, "output file");
-    std::string label = "output file " + quoted(path);
-    if (std::optional<platform::FileIdentity> identity = platform::file_identity(path)) {
-        for (const auto& [read_identity, read_label] : files.guarded) {
-            if (read_identity == *identity) {
-                throw RunFailure(FailureKind::unusable_name,
-                                 label + " is the same file as the " + read_label +
-                                     ": writing it would destroy what the run reads");
-            }
-        }
-    } else if (std::optional<std::string> error = platform::create_empty_file(path)) {
-        throw RunFailure(FailureKind::file_system_error, "cannot create the " + label + ": " + *error);
+    std::string label = "output file " + shown_name(path);
+    platform::OpenedFile file = platform::open_for_writing(path);
+    if (file.status == platform::OpenStatus::missing) {
+        throw RunFailure(FailureKind::file_system_error, "cannot create the " + label + ": " + file.error);
     }
-    files.output.emplace(std::move(path), std::move(label), &files.write_order);
+    if (const std::string* other = same_as_guarded(files, file)) refuse_same_file(label, *other);
+    files.output.emplace(std::move(file), std::move(label), &files.write_order);
     files.write_order.leader = &*files.output;
+    // Every file is open and none is another: the list may now replace what it held.
+    files.list->release_file();
 }
 
 void close_run_files(RunFiles& files) {

@@ -25,13 +25,17 @@ struct RunFiles {
     std::optional<RecordWriter> list;
     std::vector<RecordReader> inputs;
     std::optional<RecordWriter> output;
-    // The files the run reads or logs to, which the output must not name.
+    // The files the run reads or logs to, which the output must not be, with their labels.
     std::vector<std::pair<platform::FileIdentity, std::string>> guarded;
+    // The list file, which no file the run reads may be.
+    std::optional<platform::FileIdentity> list_identity;
 
     RunFiles() { inputs.reserve(kMaxFiles); }
 };
 
-// Each opens its stream as the run needs it, or raises a RunFailure.
+// Each opens its file once for the whole run and checks it against the files opened before,
+// or raises a RunFailure. A file that is there but cannot be used fails at the first read or
+// write of its stream. The list file is emptied and written only once every file is open.
 void open_control_file(RunFiles& files);
 void open_list_file(RunFiles& files);
 // `name` is the left-justified name held for the run; a blank one is asked for on the console.

@@ -2,23 +2,13 @@
 // The characters of up to 64 columns of a text sorted into classes at once, one bit per
 // column (bit i for column i), so that a spelling can be checked with a few operations on
 // the bits instead of a branch per character, with the instructions every machine of its
-// kind has. Where the compiler can make code for the 32-column vectors of newer x86-64
-// machines, KORVALEN_AVX2_COLUMNS is set, and the group reads of vector_group.h use them
-// on the machines that have them.
+// kind has (vector_instructions.h says which are built in).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// Not on Windows, where the compiler keeps the stack aligned for 16-column vectors only, so
-// a 32-column vector it had to keep there could land on a misaligned address.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-#define KORVALEN_AVX2_COLUMNS 1
-#endif
+#include "textio/vector_instructions.h"
 
 namespace korvalen {
 
@@ -37,7 +27,7 @@ constexpr std::uint64_t columns_below(std::size_t count) {
 
 namespace column_classes_detail {
 
-#if defined(__SSE2__)
+#if defined(KORVALEN_SSE2_COLUMNS)
 // Adds the classes of 16 characters as columns 16 * chunk on.
 [[gnu::always_inline]] inline void add_chunk(ColumnClasses& classes, __m128i characters, std::size_t chunk) {
     auto bits = [&](__m128i matches) {
@@ -90,7 +80,7 @@ struct BaselineColumns {
     // The blanks among the 64 columns from `text` on, all of which must be readable.
     [[gnu::always_inline]] std::uint64_t blanks(const char* text) const {
         std::uint64_t blanks = 0;
-#if defined(__SSE2__)
+#if defined(KORVALEN_SSE2_COLUMNS)
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
             __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
             unsigned matches =
@@ -109,7 +99,7 @@ struct BaselineColumns {
     // class. 64 characters from `text` on must be readable.
     [[gnu::always_inline]] ColumnClasses classes(const char* text, std::size_t length) const {
         ColumnClasses classes;
-#if defined(__SSE2__)
+#if defined(KORVALEN_SSE2_COLUMNS)
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
             column_classes_detail::add_chunk(
                 classes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk)), chunk);
@@ -125,7 +115,7 @@ struct BaselineColumns {
     // the machine's bytes: word k is columns 8k to 8k + 7. The words stay in registers.
     [[gnu::always_inline]] ColumnClasses words(const std::uint64_t (&words)[8]) const {
         ColumnClasses classes;
-#if defined(__SSE2__)
+#if defined(KORVALEN_SSE2_COLUMNS)
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
             __m128i characters = _mm_set_epi64x(static_cast<long long>(words[2 * chunk + 1]),
                                                 static_cast<long long>(words[2 * chunk]));

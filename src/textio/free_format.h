@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "textio/field_format.h"
@@ -70,7 +69,6 @@ public:
 
 private:
     WrittenGroups groups_;
-    std::string scratch_;  // room for the exact conversion of unusual real texts
 };
 
 // One item of a free-format write: a text written at its full length, or an integer.

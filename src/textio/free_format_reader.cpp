@@ -95,8 +95,7 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
     return stop;
 }
 
-void store(const Scan& scan, const ValueTexts& text, std::uint64_t at, const FreeTarget& target,
-           std::string& scratch) {
+void store(const Scan& scan, const ValueTexts& text, std::uint64_t at, const FreeTarget& target) {
     ValueTextResult result;
     if (target.kind == ValueKind::integer) {
         std::int32_t value = 0;
@@ -104,7 +103,7 @@ void store(const Scan& scan, const ValueTexts& text, std::uint64_t at, const Fre
         if (result == ValueTextResult::ok) return put_integer(target, value);
     } else {
         float value = 0.0F;
-        result = parse_real_text(text.real, value, scratch);
+        result = parse_real_text(text.real, value);
         if (result == ValueTextResult::ok) return put_real(target, value);
     }
     if (result == ValueTextResult::out_of_range) {
@@ -116,15 +115,15 @@ void store(const Scan& scan, const ValueTexts& text, std::uint64_t at, const Fre
 // Stores one value text into every target of `targets`, converting it at most once for
 // each kind.
 void store_repeated(const Scan& scan, const ValueTexts& text, std::uint64_t at,
-                    std::span<const FreeTarget> targets, std::string& scratch) {
+                    std::span<const FreeTarget> targets) {
     std::optional<std::int32_t> integer;
     std::optional<float> real;
     for (const FreeTarget& target : targets) {
         if (target.kind == ValueKind::integer) {
-            if (!integer) store(scan, text, at, FreeTarget(integer.emplace()), scratch);
+            if (!integer) store(scan, text, at, FreeTarget(integer.emplace()));
             put_integer(target, *integer);
         } else {
-            if (!real) store(scan, text, at, FreeTarget(real.emplace()), scratch);
+            if (!real) store(scan, text, at, FreeTarget(real.emplace()));
             put_real(target, *real);
         }
     }
@@ -180,10 +179,10 @@ SpelledValue spelled_value(LongValueText& text, std::uint64_t at) {
 // is the character after it. Returns the number of targets it filled or left null, from
 // the first of `targets` on, or 0 when a slash after "r*" ends the read.
 std::size_t take_spelled_value(const Scan& scan, const SpelledValue& text, const char*& next, const char* end,
-                               std::span<const FreeTarget> targets, std::string& scratch) {
+                               std::span<const FreeTarget> targets) {
     refuse_parenthesis(scan, text.whole, text.at);
     if (!text.has_count) {
-        store(scan, text.whole, text.at, targets.front(), scratch);
+        store(scan, text.whole, text.at, targets.front());
         return 1;
     }
     std::uint64_t count = repeat_count(scan, text.count, text.at);
@@ -199,23 +198,22 @@ std::size_t take_spelled_value(const Scan& scan, const SpelledValue& text, const
     // that does not belong to a number.
     const std::uint64_t value_at = text.at + text.count.length + 1;
     refuse_parenthesis(scan, text.value, value_at);
-    store_repeated(scan, text.value, value_at, targets.first(taken), scratch);
+    store_repeated(scan, text.value, value_at, targets.first(taken));
     return taken;
 }
 
 // A value spelled otherwise than the common way, from `next` to the next separator or `end`.
 std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* end,
-                               std::span<const FreeTarget> targets, std::string& scratch) {
+                               std::span<const FreeTarget> targets) {
     const char* start = next;
     while (next != end && !is_value_separator(*next)) ++next;
     std::string_view text(start, static_cast<std::size_t>(next - start));
     if (text.size() <= kLongValueText) {
-        return take_spelled_value(scan, spelled_value(text, scan.column_offset(start)), next, end, targets, scratch);
+        return take_spelled_value(scan, spelled_value(text, scan.column_offset(start)), next, end, targets);
     }
     LongValueText long_text;
     long_text.add(text);
-    return take_spelled_value(scan, spelled_value(long_text, scan.column_offset(start)), next, end, targets,
-                              scratch);
+    return take_spelled_value(scan, spelled_value(long_text, scan.column_offset(start)), next, end, targets);
 }
 
 }  // namespace
@@ -290,7 +288,7 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
             if (next != end || !piece_goes_on) break;
             next_piece();
         }
-        return take_spelled_value(scan, spelled_value(text, at), next, end, std::span(target, last), scratch_);
+        return take_spelled_value(scan, spelled_value(text, at), next, end, std::span(target, last));
     };
 
     if (!start_record()) return end_of_file();
@@ -347,7 +345,7 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
         }
         if (*next == '/') return FreeReadOutcome::done;
         comma_flag = false;
-        std::size_t taken = read_spelled_value(scan, next, end, std::span(target, last), scratch_);
+        std::size_t taken = read_spelled_value(scan, next, end, std::span(target, last));
         if (taken == 0) return FreeReadOutcome::done;
         target += taken;
     }

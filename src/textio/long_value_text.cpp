@@ -1,7 +1,6 @@
 #include "textio/long_value_text.h"
 
 #include <charconv>
-#include <string>
 
 #include "textio/common_values.h"
 #include "textio/value_text.h"
@@ -89,8 +88,7 @@ std::string_view RealTextDigest::text() {
     // No number's form is that long, and the form of one that is no number fails as the text.
     if (form_overflows_) return form;
     float value = 0.0F;
-    std::string scratch;
-    if (parse_real_text(form, value, scratch) != ValueTextResult::ok || !has_digit_) return form;
+    if (parse_real_text(form, value) != ValueTextResult::ok || !has_digit_) return form;
     char* at = text_.data();
     if (negative_) *at++ = '-';
     *at++ = '0';

@@ -6,10 +6,7 @@
 
 #include "driver/platform_file.h"
 #include "driver/run_failure.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "textio/vector_instructions.h"
 
 namespace korvalen {
 
@@ -19,9 +16,9 @@ namespace {
 constexpr std::size_t kSlack = 1 + RecordReader::kReadablePastRecord;
 
 // The carriage returns and line feeds among the 64 characters from `text` on, one bit per
-// character (0 when there is none or the machine has no 16-column vectors).
+// character (0 when there is none or the build has no 16-column vectors).
 std::uint64_t line_end_columns(const char* text) {
-#if defined(__SSE2__)
+#if defined(KORVALEN_SSE2_COLUMNS)
     const __m128i carriage_return = _mm_set1_epi8('\r');
     const __m128i line_feed = _mm_set1_epi8('\n');
     std::uint64_t ends = 0;
@@ -42,13 +39,13 @@ std::uint64_t line_end_columns(const char* text) {
 // it, given those among the first 64 characters (line_end_columns, which reads up to 64 past
 // `to` in the slack); a longer line goes to the library's scans.
 const char* find_record_end(const char* from, const char* to, std::uint64_t ends) {
-    const char* at = from;
-#if defined(__SSE2__)
     if (ends != 0) {
         const char* found = from + std::countr_zero(ends);
         return found < to ? found : to;
     }
-    if (to - from <= 64) return to;
+    const char* at = from;
+#if defined(KORVALEN_SSE2_COLUMNS)
+    if (to - from <= 64) return to;  // none among the 64 looked at
     at = from + 64;
 #endif
     const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(to - at)));
@@ -58,8 +55,14 @@ const char* find_record_end(const char* from, const char* to, std::uint64_t ends
 }
 }
 
-RecordReader::RecordReader(std::string path, std::string label)
-    : path_(std::move(path)), label_(std::move(label)) {}
+RecordReader::RecordReader(platform::OpenedFile file, std::string label)
+    : label_(std::move(label)),
+      open_status_(file.status),
+      open_error_(std::move(file.error)),
+      handle_(file.take_handle()) {}
+
+RecordReader::RecordReader(const std::string& path, std::string label)
+    : RecordReader(platform::open_for_reading(path), std::move(label)) {}
 
 RecordReader RecordReader::over_bytes(std::string_view bytes, std::string label) {
     RecordReader reader;
@@ -91,8 +94,9 @@ RecordReader::RecordReader(RecordReader&& other) noexcept { *this = std::move(ot
 RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
     if (this != &other) {
         if (handle_ >= 0) platform::close_file(handle_);
-        path_ = std::move(other.path_);
         label_ = std::move(other.label_);
+        open_status_ = other.open_status_;
+        open_error_ = std::move(other.open_error_);
         buffer_ = std::move(other.buffer_);
         capacity_ = other.capacity_;
         begin_ = other.begin_;
@@ -118,20 +122,18 @@ RecordReader::~RecordReader() {
 
 void RecordReader::take_into_use() {
     in_use_ = true;
-    platform::OpenedFile opened = platform::open_for_reading(path_);
-    if (opened.status == platform::OpenStatus::is_directory) {
+    if (open_status_ == platform::OpenStatus::is_directory) {
         throw RunFailure(FailureKind::unusable_name,
                          "cannot read " + label_ + ": it names a directory, not a file");
     }
-    if (opened.status != platform::OpenStatus::ok) {
+    if (open_status_ != platform::OpenStatus::ok) {
         throw RunFailure(FailureKind::file_system_error,
-                         "cannot open " + label_ + " for reading: " + opened.error);
+                         "cannot open " + label_ + " for reading: " + open_error_);
     }
-    handle_ = opened.handle;
     capacity_ = kBlockSize;
     // Left unset, so that no page is touched before the file's bytes go to it; the slack
     // past the held bytes is cleared after every read.
-    buffer_ = std::make_unique_for_overwrite<char[]>(kReadableBeforeRecord + capacity_ + kSlack);
+    buffer_ = std::unique_ptr<char[]>(new char[kReadableBeforeRecord + capacity_ + kSlack]);
     std::memset(buffer_.get(), 0, kReadableBeforeRecord + kSlack);
 }
 
@@ -145,7 +147,7 @@ bool RecordReader::read_more() {
     }
     if (end_ == capacity_) {
         std::size_t grown = capacity_ * 2 < window_limit_ ? capacity_ * 2 : window_limit_;
-        auto bigger = std::make_unique_for_overwrite<char[]>(kReadableBeforeRecord + grown + kSlack);
+        auto bigger = std::unique_ptr<char[]>(new char[kReadableBeforeRecord + grown + kSlack]);
         std::memcpy(bigger.get(), buffer_.get(), kReadableBeforeRecord + end_);
         buffer_ = std::move(bigger);
         capacity_ = grown;

@@ -11,13 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "driver/platform_file.h"
+
 namespace korvalen {
 
 class RecordReader {
 public:
-    // A reader of the named file, taken into use at the first read. `label` names the
-    // stream in diagnostics, e.g. input file 2 "a.dat".
-    RecordReader(std::string path, std::string label);
+    // A reader of a file opened for the run, taken into use at the first read, where a file
+    // that could not be opened fails. `label` names the stream in diagnostics, e.g. input
+    // file 2 "a.dat".
+    RecordReader(platform::OpenedFile file, std::string label);
+    // A reader of the named file, opened now.
+    RecordReader(const std::string& path, std::string label);
     // A reader of bytes held in memory, for engines run away from the file system.
     static RecordReader over_bytes(std::string_view bytes, std::string label = "text");
     // A reader of bytes held in memory that takes them in blocks of `window` characters
@@ -79,8 +84,9 @@ private:
     // line feed when to_line_feed_ is set.
     [[gnu::noinline]] void finish_line();
 
-    std::string path_;
     std::string label_;
+    platform::OpenStatus open_status_ = platform::OpenStatus::ok;
+    std::string open_error_;  // the system's reason when the file could not be opened
     // The held bytes, offsets begin_ and end_ on.
     char* held() const { return buffer_.get() + kReadableBeforeRecord; }
 

@@ -13,8 +13,15 @@ namespace {
 constexpr std::size_t kMemoryBufferSize = 4096;
 }
 
-RecordWriter::RecordWriter(std::string path, std::string label, WriteOrder* order)
-    : path_(std::move(path)), label_(std::move(label)), order_(order) {}
+RecordWriter::RecordWriter(platform::OpenedFile file, std::string label, WriteOrder* order)
+    : label_(std::move(label)),
+      open_status_(file.status),
+      open_error_(std::move(file.error)),
+      order_(order),
+      handle_(file.take_handle()) {}
+
+RecordWriter::RecordWriter(const std::string& path, std::string label, WriteOrder* order)
+    : RecordWriter(platform::open_for_writing(path), std::move(label), order) {}
 
 RecordWriter::RecordWriter(std::string label) : label_(std::move(label)), in_memory_(true) {}
 
@@ -24,21 +31,38 @@ RecordWriter::~RecordWriter() {
 
 void RecordWriter::take_into_use() {
     in_use_ = true;
-    buffer_ = std::make_unique_for_overwrite<char[]>(in_memory_ ? kMemoryBufferSize : kFileBufferSize);
+    buffer_ = std::unique_ptr<char[]>(new char[in_memory_ ? kMemoryBufferSize : kFileBufferSize]);
     capacity_ = in_memory_ ? kMemoryBufferSize : kFileBufferSize;
     if (in_memory_) return;
-    platform::OpenedFile opened = platform::open_for_replacing(path_);
-    if (opened.status == platform::OpenStatus::is_directory) {
+    if (open_status_ == platform::OpenStatus::is_directory) {
         failed_ = true;
         throw RunFailure(FailureKind::unusable_name,
                          "cannot write " + label_ + ": it names a directory, not a file");
     }
-    if (opened.status != platform::OpenStatus::ok) {
+    if (open_status_ != platform::OpenStatus::ok) {
         failed_ = true;
         throw RunFailure(FailureKind::file_system_error,
-                         "cannot open " + label_ + " for writing: " + opened.error);
+                         "cannot open " + label_ + " for writing: " + open_error_);
     }
-    handle_ = opened.handle;
+    if (!deferred_) empty_file();
+}
+
+void RecordWriter::empty_file() {
+    if (std::optional<std::string> error = platform::truncate_file(handle_, 0)) {
+        failed_ = true;
+        throw RunFailure(FailureKind::file_system_error, "cannot empty " + label_ + ": " + *error);
+    }
+}
+
+void RecordWriter::defer_file() { deferred_ = true; }
+
+void RecordWriter::release_file() {
+    if (!deferred_) return;
+    deferred_ = false;
+    if (!in_use_ || failed_) return;
+    empty_file();
+    if (!deferred_bytes_.empty()) write_to_file(deferred_bytes_.data(), deferred_bytes_.size(), 1);
+    deferred_bytes_ = std::string();
 }
 
 void RecordWriter::start_batch() {
@@ -70,7 +94,7 @@ void RecordWriter::make_room(std::size_t size) {
     mark_follower();
     if (capacity_ < size) {
         // A single piece larger than the whole buffer: the buffer grows to hold it.
-        buffer_ = std::make_unique_for_overwrite<char[]>(size);
+        buffer_ = std::unique_ptr<char[]>(new char[size]);
         capacity_ = size;
     }
 }
@@ -90,13 +114,21 @@ void RecordWriter::send(const char* data, std::size_t size) {
         memory_.append(data, size);
         return;
     }
+    if (deferred_) {
+        deferred_bytes_.append(data, size);
+        return;
+    }
+    write_to_file(data, size, records_sent_ + 1);
+}
+
+void RecordWriter::write_to_file(const char* data, std::size_t size, std::int64_t first_record) {
     if (std::optional<std::string> error = platform::write_all(handle_, data, size)) {
         failed_ = true;
         if (leads()) order_->follower->drop_after(follower_mark_);
         // The held records go out together: the records before the first of them are whole
         // in the file, and the write may have stopped anywhere after.
         throw RunFailure(FailureKind::file_system_error,
-                         "cannot write " + label_ + " (records from " + std::to_string(records_sent_ + 1) +
+                         "cannot write " + label_ + " (records from " + std::to_string(first_record) +
                              " on are missing or cut short): " + *error);
     }
 }
@@ -113,6 +145,7 @@ void RecordWriter::flush() {
 
 void RecordWriter::close() {
     if (failed_) return;
+    release_file();
     flush();
     if (handle_ >= 0) {
         std::optional<std::string> error = platform::close_file(std::exchange(handle_, -1));

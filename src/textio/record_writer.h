@@ -1,7 +1,8 @@
 #pragma once
 // Appends records to a file, or to text held in memory, through one large buffer. Every
 // record ends with a carriage return and a line feed. A file is taken into use, and its
-// earlier content discarded, at its first record; one that receives no record is untouched.
+// earlier content discarded, at its first record, through the descriptor opened for the run;
+// one that receives no record is untouched.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "driver/platform_file.h"
 
 namespace korvalen {
 
@@ -45,8 +48,11 @@ public:
     // those of 1 MiB made the fastest merges).
     static constexpr std::size_t kFileBufferSize = 1024 * 1024;
 
-    // A writer of the named file; `label` names the stream in diagnostics.
-    RecordWriter(std::string path, std::string label, WriteOrder* order);
+    // A writer of a file opened for the run; a file that could not be opened fails at the
+    // first record. `label` names the stream in diagnostics.
+    RecordWriter(platform::OpenedFile file, std::string label, WriteOrder* order);
+    // A writer of the named file, opened now.
+    RecordWriter(const std::string& path, std::string label, WriteOrder* order);
     // A writer whose records collect in memory, for engines run away from the file system.
     explicit RecordWriter(std::string label = "text");
 
@@ -84,6 +90,12 @@ public:
         if (in_memory_) flush();
     }
 
+    // Leaves the file as it was and keeps every record in memory until release_file(): for
+    // the list file, until the run knows it is none of the files the run reads.
+    void defer_file();
+    // Empties the file when records were written, and sends those kept in memory.
+    void release_file();
+
     // Sends every held record to the file, a follower after what its leader holds. Raises a
     // RunFailure when a file cannot take them.
     void flush();
@@ -113,9 +125,13 @@ private:
     void drop_after(Position mark);
     void make_room(std::size_t size);
     void send(const char* data, std::size_t size);
+    // Writes to the file, whose records from `first_record` on are in `data`.
+    void write_to_file(const char* data, std::size_t size, std::int64_t first_record);
+    void empty_file();
 
-    std::string path_;
     std::string label_;
+    platform::OpenStatus open_status_ = platform::OpenStatus::ok;
+    std::string open_error_;  // the system's reason when the file could not be opened
     WriteOrder* order_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
@@ -123,12 +139,14 @@ private:
     int handle_ = -1;
     bool in_memory_ = false;
     bool in_use_ = false;
+    bool deferred_ = false;
     bool failed_ = false;
     std::int64_t records_written_ = 0;
     std::int64_t records_sent_ = 0;  // the records that have reached the file
     std::int64_t bytes_sent_ = 0;
     Position follower_mark_;  // for a leader: the follower's position when its batch began
     std::string memory_;
+    std::string deferred_bytes_;  // what was sent while the file was deferred
 };
 
 }  // namespace korvalen

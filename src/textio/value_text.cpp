@@ -1,10 +1,10 @@
 #include "textio/value_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "textio/common_values.h"
+#include "textio/nearest_float.h"
 
 namespace korvalen {
 
@@ -48,7 +48,7 @@ ValueTextResult parse_integer_text(std::string_view text, std::int32_t& value) {
     return ValueTextResult::ok;
 }
 
-ValueTextResult parse_real_text(std::string_view text, float& value, std::string& scratch) {
+ValueTextResult parse_real_text(std::string_view text, float& value) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -83,7 +83,8 @@ ValueTextResult parse_real_text(std::string_view text, float& value, std::string
         }
     }
     std::size_t mantissa_end = i;
-    // A sign or a point alone is no number: a digit stands on at least one side of the point.
+    // A mantissa needs a digit on at least one side of its point: a sign, a point or an
+    // exponent alone is no number.
     if (mantissa_end - mantissa_begin == (seen_point ? 1U : 0U)) return ValueTextResult::invalid_character;
 
     // Exponent: a letter with an optional sign, or a sign alone, then at least one digit.
@@ -116,21 +117,10 @@ ValueTextResult parse_real_text(std::string_view text, float& value, std::string
         return ValueTextResult::ok;
     }
 
-    // General exact path: the mantissa as written with a plain exponent, converted by the
-    // standard library's correctly rounding conversion.
-    std::string_view mantissa = text.substr(mantissa_begin, mantissa_end - mantissa_begin);
-    scratch.assign(mantissa);
-    scratch += 'e';
-    char exponent_text[24];
-    auto written = std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent);
-    scratch.append(exponent_text, written.ptr);
+    // General exact path, from the mantissa's digits with a plain exponent.
     float magnitude = 0.0F;
-    auto converted = std::from_chars(scratch.data(), scratch.data() + scratch.size(), magnitude);
-    if (converted.ec == std::errc::result_out_of_range) {
-        // Beyond the float range either way: too large is an error, too small rounds to zero.
-        std::int64_t leading_digit_exponent = scale + significant_digits - 1;
-        if (leading_digit_exponent > 0) return ValueTextResult::out_of_range;
-        magnitude = 0.0F;
+    if (!nearest_float(text.substr(mantissa_begin, mantissa_end - mantissa_begin), exponent, magnitude)) {
+        return ValueTextResult::out_of_range;
     }
     value = negative ? -magnitude : magnitude;
     return ValueTextResult::ok;

@@ -2,7 +2,6 @@
 // Converting one free-format value text for its target: a 32-bit integer or a 32-bit real.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace korvalen {
@@ -16,9 +15,7 @@ ValueTextResult parse_integer_text(std::string_view text, std::int32_t& value);
 // optionally an exponent (E, D or Q in either case with an optionally signed integer, or a
 // sign and an integer directly after the mantissa); or INF or NAN in any letter case.
 // Converted straight to the nearest float, ties to even; a value beyond the float range is
-// out of range, and one too small rounds to the nearest float without error. `scratch`
-// holds the text for the exact general conversion; it grows only for longer texts than it
-// has seen.
-ValueTextResult parse_real_text(std::string_view text, float& value, std::string& scratch);
+// out of range, and one too small rounds to the nearest float without error.
+ValueTextResult parse_real_text(std::string_view text, float& value);
 
 }  // namespace korvalen
