@@ -267,8 +267,8 @@ TEST(FailingFiles, OutputFifoWhoseReaderGoesAwayIsAWriteFailure) {
     const int reader = open(fifo_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     const pid_t program = start_program(dir);
-    // The reader goes away, having read nothing, once the run has opened the FIFO: a read
-    // then finds a writer (no end of file) whether or not bytes have come.
+    // The reader goes away, having read a byte at most, once the run has opened the FIFO: a
+    // read then finds a writer (no end of file) whether or not bytes have come.
     const bool opened = comes_true(program, [&] {
         char byte = 0;
         return read(reader, &byte, 1) != 0;
