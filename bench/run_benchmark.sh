@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end benchmark: generates inputs, then on the same data times a plain copy of all
-# inputs into one file (cat) against the merge by korvalen, proves the merged output exact,
-# and shows the merge's peak memory at a tenth of the periods beside the full run.
+# End-to-end benchmark: generates inputs, then on the same data times two plain copies of all
+# inputs into one file (cat, which copies inside the kernel, and a read/write copy with 1 MiB
+# blocks) against the merge by korvalen, proves the merged output exact, and shows the merge's
+# peak memory at a tenth of the periods beside the full run.
 set -euo pipefail
 export LC_ALL=C  # a decimal point in every number the script reads or prints
 
@@ -16,13 +17,14 @@ usage: bench/run_benchmark.sh [options]
   --seed N        seed of the generated values (default 1)
   --workdir DIR   where the data goes (default: a new directory under ${TMPDIR:-/tmp})
   --keep          keep the generated data
+  --cpu N         run every timed command on CPU N alone (taskset), for steadier times
 Times are from /usr/bin/time: user (%U) and system (%S) seconds, peak resident memory (%M);
 wall seconds are taken around the same command to the microsecond (%e shows hundredths).
 MB/s counts 10^6 bytes; memory is shown in MiB.
 EOF
 }
 
-inputs=20 stations=500 periods=240 layouts="records oneline" runs=5 seed=1 workdir="" keep=0
+inputs=20 stations=500 periods=240 layouts="records oneline" runs=5 seed=1 workdir="" keep=0 cpu=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --inputs) inputs=$2; shift 2 ;;
@@ -33,18 +35,22 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --workdir) workdir=$2; shift 2 ;;
     --keep) keep=1; shift ;;
+    --cpu) cpu=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "unknown option: $1" >&2; usage >&2; exit 2 ;;
   esac
 done
 [ "$runs" -ge 1 ] || { echo "--runs must be at least 1" >&2; exit 2; }
+pin=()
+[ -z "$cpu" ] || pin=(taskset -c "$cpu")
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/install-build-tools.sh cmake g++ make time libbenchmark-dev
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORVALEN_BENCHMARKS=ON -DKORVALEN_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target korvalen korvalen_generate korvalen_check_merge >/dev/null
+cmake --build build-bench -j "$(nproc)" --target korvalen korvalen_generate korvalen_check_merge korvalen_block_copy >/dev/null
 program=$root/build-bench/korvalen
+block_copy=$root/build-bench/bench/korvalen_block_copy
 generate=$root/build-bench/bench/korvalen_generate
 check=$root/build-bench/bench/korvalen_check_merge
 
@@ -71,13 +77,14 @@ timed() {
   local figures start end
   figures=$(mktemp)
   start=$EPOCHREALTIME
-  /usr/bin/time -f '%e %U %S %M' -o "$figures" "$@"
+  /usr/bin/time -f '%e %U %S %M' -o "$figures" "${pin[@]}" "$@"
   end=$EPOCHREALTIME
   awk -v s="$start" -v e="$end" '{ printf "%.6f %s %s %s\n", e - s, $2, $3, $4 }' "$figures" >>"$record"
   rm -f "$figures"
 }
 
 copy_once() { (cd "$1" && rm -f copy.dat && sync && timed "$2" cat input_*.dat >copy.dat); }
+block_copy_once() { (cd "$1" && rm -f copy.dat && sync && timed "$2" "$block_copy" input_*.dat >copy.dat); }
 
 merge_once() {
   (cd "$1" && rm -f merged.dat korvalen.lst && sync && timed "$2" "$program")
@@ -112,18 +119,21 @@ for layout in $layouts; do
   in_bytes=$(bytes_of "$data"/input_*.dat)
   cat "$data"/input_*.dat >/dev/null  # warm the page cache
   copy_once "$data" "$workdir/warm.txt"
+  block_copy_once "$data" "$workdir/warm.txt"
   merge_once "$data" "$workdir/warm.txt"
   : >"$data/copy.times"
+  : >"$data/rwcopy.times"
   : >"$data/merge.times"
   for run in $(seq "$runs"); do
     echo "== $layout: run $run of $runs"
     copy_once "$data" "$data/copy.times"
+    block_copy_once "$data" "$data/rwcopy.times"
     merge_once "$data" "$data/merge.times"
   done
   verify "$data" "$periods"
   echo "== $layout: merged output verified exact"
-  for task in copy merge; do
-    out_file=$data/$([ "$task" = copy ] && echo copy.dat || echo merged.dat)
+  for task in copy rwcopy merge; do
+    out_file=$data/$([ "$task" = merge ] && echo merged.dat || echo copy.dat)
     out_bytes=$(bytes_of "$out_file")
     echo "$layout $task $in_bytes $out_bytes $(median_of "$data/$task.times" 1) $(median_of "$data/$task.times" 2)" \
       "$(median_of "$data/$task.times" 3) $(median_of "$data/$task.times" 4)" >>"$summary"
@@ -154,10 +164,13 @@ awk '
     wall = $5 > 0.000001 ? $5 : 0.000001
     printf "%-8s %-6s %9.1f %9.1f %8.3f %8.2f %8.2f %9.1f %9.1f %9.1f\n", $1, $2, $3 / 1e6, $4 / 1e6, $5, $6,
       $7, $8 / 1024, $3 / 1e6 / wall, $4 / 1e6 / wall
-    if ($2 == "copy") copy[$1] = wall; else { merge[$1] = wall; order[++n] = $1 }
+    if ($2 == "copy") copy[$1] = wall; else if ($2 == "rwcopy") rwcopy[$1] = wall; else { merge[$1] = wall; order[++n] = $1 }
   }
   END {
-    for (i = 1; i <= n; i++) printf "%-8s merge/copy wall time ratio: %.2f\n", order[i], merge[order[i]] / copy[order[i]]
+    for (i = 1; i <= n; i++) {
+      l = order[i]
+      printf "%-8s merge/copy wall time ratio: %.2f (cat), %.2f (1 MiB read/write copy)\n", l, merge[l] / copy[l], merge[l] / rwcopy[l]
+    }
   }' "$summary"
 awk -v l="$memory_layout" -v p="$few_periods" -v r="$few_rss" -v P="$periods" -v R="$full_rss" 'BEGIN {
   printf "peak memory of the merge (%s): %.1f MiB at %d periods, %.1f MiB at %d periods\n", l, r / 1024, p, R / 1024, P

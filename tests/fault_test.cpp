@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -422,14 +423,38 @@ long long peak_child_bytes() {
     return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
-TEST(HugeInput, DataBlockRecordOf200MegabytesIsReadWithBoundedMemory) {
-    constexpr std::size_t kGap = 200u * 1024 * 1024;
+// Writes `head`, then `count` copies of `filler`, then `tail` to the file, a block at a
+// time, so that the test itself stays small: a run's peak memory as measured counts the
+// test process's own at the time it was started.
+void write_long_file(const ScratchDir& dir, const std::string& name, const std::string& head,
+                     const std::string& filler, std::size_t count, const std::string& tail) {
+    std::FILE* file = std::fopen((dir.path() / name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::string block;
+    while (block.size() < (1u << 20)) block += filler;
+    const std::size_t copies_per_block = block.size() / filler.size();
+    std::fwrite(head.data(), 1, head.size(), file);
+    for (std::size_t left = count; left > 0;) {
+        std::size_t copies = left < copies_per_block ? left : copies_per_block;
+        std::fwrite(block.data(), 1, copies * filler.size(), file);
+        left -= copies;
+    }
+    std::fwrite(tail.data(), 1, tail.size(), file);
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+constexpr long long kMemoryBound = 16LL << 20;
+
+// Inputs whose lines are far longer than any window the reader holds: each is read with the
+// memory of a short one.
+TEST(HugeInput, ARecordOf600MegabytesIsReadWithBoundedMemory) {
+    constexpr std::size_t kGap = 600u * 1000 * 1000;
     ScratchDir dir;
-    std::string data = "2013 1 1 0";
-    data.append(kGap, ' ');
-    data += "2013 1 2 0 1.5 2.5 3 4 5.5 6 7.5 8\r\n2013 1 2 0 2013 1 3 0 1 2 3 4 5 6 7 8\r\n";
-    const SurfInput input = one_station_input(std::move(data));
-    RunResult result = run_with_output(dir, input, "out.dat");
+    const SurfInput input = one_station_input();
+    write_long_file(dir, "in1.dat", surf_file(input) + "2013 1 1 0", " ", kGap,
+                    "2013 1 2 0 1.5 2.5 3 4 5.5 6 7.5 8\r\n2013 1 2 0 2013 1 3 0 1 2 3 4 5 6 7 8\r\n");
+    dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
+    RunResult result = dir.run();
     EXPECT_EQ(result.exit_status, 0) << result.standard_error;
     EXPECT_TRUE(holds_records(dir.read("out.dat"),
                               combined_header({input}) +
@@ -437,8 +462,104 @@ TEST(HugeInput, DataBlockRecordOf200MegabytesIsReadWithBoundedMemory) {
                                                  {kSecondPeriod, {{1, 2, 3, 4, 5, 6, 7, 8}}}})));
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), merged_list(input, kSecondPeriod)));
     if (kMemoryMeasured) {
-        EXPECT_LT(peak_child_bytes(), 3 * static_cast<long long>(kGap) + (64LL << 20));
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
     }
+}
+
+TEST(HugeInput, LinesEndedByCarriageReturnsAloneAreSkippedWithBoundedMemory) {
+    // 400 MB of lines of 79 characters, each ended by a carriage return alone: the whole
+    // file is one line, of which the first record is the dataset record and the rest is in
+    // no record, so the header ends early.
+    ScratchDir dir;
+    const std::string header = with_lone_carriage_returns(surf_file(one_station_input()));
+    write_long_file(dir, "in1.dat", header, std::string(79, 'x') + "\r", 5'000'000, "");
+    dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
+    RunResult result = dir.run();
+    EXPECT_EQ(result.exit_status, 12);
+    EXPECT_TRUE(mentions(result, "input file 1 \"in1.dat\" ended after record 1")) << result.standard_error;
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    }
+}
+
+TEST(HugeInput, AFileWithNoLineEndIsReadWithBoundedMemory) {
+    // A dataset record that the checks take, going on for 400 MB without a line end.
+    ScratchDir dir;
+    const std::string header = surf_file(one_station_input());
+    write_long_file(dir, "in1.dat", header.substr(0, header.find('\r')), "0123456789", 40'000'000, "");
+    dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
+    RunResult result = dir.run();
+    EXPECT_EQ(result.exit_status, 12);
+    EXPECT_TRUE(mentions(result, "input file 1 \"in1.dat\" ended after record 1")) << result.standard_error;
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    }
+}
+
+// The peak resident memory of a running process, from its status, in bytes.
+long long peak_memory_of(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
+    }
+    return -1;
+}
+
+// The bytes a running process has read so far.
+long long bytes_read_by(pid_t process) {
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.starts_with("rchar:")) return std::stoll(line.substr(6));
+    }
+    return -1;
+}
+
+TEST(HugeInput, AnInputWithoutEndFailsItsFileTypeCheckWithBoundedMemory) {
+    ScratchDir dir;
+    dir.write("korvalen.inp", control_file({"/dev/zero"}, "out.dat"));
+    RunResult result = dir.run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
+    const std::optional<std::string> list = dir.read("korvalen.lst");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_NE(list->find(" Error - Input file is not a SURF.DAT file"), std::string::npos);
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    }
+}
+
+TEST(HugeInput, AnEndlessControlFileIsReadOnWithFlatMemory) {
+    if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
+        GTEST_SKIP() << "needs the native program, to watch its memory";
+    }
+    // The control file's first record never ends: the run passes over it until stopped.
+    ScratchDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "korvalen.inp");
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(126);
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        execl(KORVALEN_PROGRAM, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    usleep(500'000);
+    const long long early_peak = peak_memory_of(child);
+    const long long early_read = bytes_read_by(child);
+    usleep(1'500'000);
+    const long long late_peak = peak_memory_of(child);
+    const long long late_read = bytes_read_by(child);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the run ended by itself, with status " << status;
+    EXPECT_GT(late_read, early_read + (100LL << 20)) << "the reads went on";
+    EXPECT_GT(early_peak, 0);
+    EXPECT_LT(late_peak, kMemoryBound);
+    EXPECT_LT(late_peak - early_peak, 1LL << 20) << "memory grew from " << early_peak << " to " << late_peak;
 }
 
 TEST(HugeInput, TypedNameLinesOf100MegabytesAreHeldToTheNameField) {

@@ -46,6 +46,14 @@ struct Targets {
     std::vector<FreeTarget> list;
 };
 
+// The bytes held whole, and taken through windows so small that records come in pieces
+// and values are cut at every place by their ends.
+constexpr std::size_t kWindows[] = {0, 5, 8, 13, 64};
+
+RecordReader reader_of(const std::string& bytes, std::size_t window) {
+    return window == 0 ? RecordReader::over_bytes(bytes) : RecordReader::over_bytes_in_window(bytes, window);
+}
+
 struct ReadCase {
     const char* reason;
     std::string bytes;
@@ -119,23 +127,25 @@ TEST(FreeFormatRead, TargetListsTakeTheirValues) {
         {"end of file after blank records", "\r\n  \r\n", "i", {1}, std::nullopt,
          FreeReadOutcome::end_of_file},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.reason);
-        RecordReader in = RecordReader::over_bytes(c.bytes);
-        Targets targets(c.kinds);
-        ASSERT_EQ(c.expected.size(), c.kinds.size());
-        EXPECT_EQ(FreeFormatReader().read(in, targets.list, true), c.outcome);
-        for (std::size_t k = 0; k < c.expected.size(); ++k) {
-            if (std::isnan(c.expected[k])) {
-                EXPECT_TRUE(std::isnan(targets.value(k))) << "target " << k + 1;
-            } else {
-                EXPECT_EQ(targets.value(k), c.expected[k]) << "target " << k + 1;
+    for (std::size_t window : kWindows) {
+        for (const ReadCase& c : cases) {
+            SCOPED_TRACE(std::string(c.reason) + ", window " + std::to_string(window));
+            RecordReader in = reader_of(c.bytes, window);
+            Targets targets(c.kinds);
+            ASSERT_EQ(c.expected.size(), c.kinds.size());
+            EXPECT_EQ(FreeFormatReader().read(in, targets.list, true), c.outcome);
+            for (std::size_t k = 0; k < c.expected.size(); ++k) {
+                if (std::isnan(c.expected[k])) {
+                    EXPECT_TRUE(std::isnan(targets.value(k))) << "target " << k + 1;
+                } else {
+                    EXPECT_EQ(targets.value(k), c.expected[k]) << "target " << k + 1;
+                }
             }
+            std::string_view record;
+            std::optional<std::string> next;
+            if (in.next_record(record)) next = std::string(record);
+            EXPECT_EQ(next, c.next);
         }
-        std::string_view record;
-        std::optional<std::string> next;
-        if (in.next_record(record)) next = std::string(record);
-        EXPECT_EQ(next, c.next);
     }
 }
 
@@ -213,17 +223,19 @@ TEST(FreeFormatRead, ValuesTheTargetsCannotTakeEndTheRun) {
         {"3.4028236e38", "r", 8},  // at or above the midpoint to the next power of two
         {"1e2147483647", "r", 8},
     };
-    for (const FailCase& c : cases) {
-        SCOPED_TRACE("\"" + c.bytes + "\" into " + c.kinds);
-        RecordReader in = RecordReader::over_bytes(c.bytes);
-        Targets targets(c.kinds);
-        try {
-            FreeFormatReader().read(in, targets.list, true);
-            ADD_FAILURE() << "the read took the values";
-        } catch (const RunFailure& failure) {
-            EXPECT_EQ(failure.kind(), FailureKind::free_format_value_error);
-            EXPECT_EQ(failure.exit_status(), c.status);
-            EXPECT_TRUE(std::string_view(failure.what()).ends_with(c.message_end)) << failure.what();
+    for (std::size_t window : kWindows) {
+        for (const FailCase& c : cases) {
+            SCOPED_TRACE("\"" + c.bytes + "\" into " + c.kinds + ", window " + std::to_string(window));
+            RecordReader in = reader_of(c.bytes, window);
+            Targets targets(c.kinds);
+            try {
+                FreeFormatReader().read(in, targets.list, true);
+                ADD_FAILURE() << "the read took the values";
+            } catch (const RunFailure& failure) {
+                EXPECT_EQ(failure.kind(), FailureKind::free_format_value_error);
+                EXPECT_EQ(failure.exit_status(), c.status);
+                EXPECT_TRUE(std::string_view(failure.what()).ends_with(c.message_end)) << failure.what();
+            }
         }
     }
 }

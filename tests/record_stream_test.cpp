@@ -127,6 +127,85 @@ TEST(RecordStream, RecordsAcrossReadBlocksSplitLikeBytesInMemory) {
     }
 }
 
+// A record longer than the window comes in pieces, each ended by a carriage return or a
+// line feed; joined, they are the record, and the columns before each piece are those of
+// the pieces before it.
+std::vector<std::string> all_records_in_pieces(RecordReader& in) {
+    std::vector<std::string> records;
+    std::string_view piece;
+    while (in.next_record(piece)) {
+        std::string record(piece);
+        while (in.record_continues()) {
+            EXPECT_EQ(piece.data()[piece.size()], '\n') << "after a piece of record " << records.size() + 1;
+            EXPECT_TRUE(in.more_of_record(piece, 0));
+            EXPECT_EQ(in.columns_before_piece(), record.size());
+            record += piece;
+        }
+        char past = piece.data()[piece.size()];
+        EXPECT_TRUE(past == '\r' || past == '\n') << "after record " << records.size() + 1;
+        EXPECT_FALSE(in.more_of_record(piece, 0));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+TEST(RecordStream, RecordsLongerThanTheWindowComeInPiecesThatJoinToThem) {
+    const char* const kLineEnds[] = {"\r\n", "\n", "\r", "\r\r\n", "\rtail of the line\n"};
+    std::mt19937_64 rng(11);
+    for (std::size_t window : {std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+        for (int text = 0; text < 10; ++text) {
+            std::string bytes;
+            while (bytes.size() < 20 * window) {
+                std::size_t length = rng() % 3 == 0 ? rng() % (4 * window) : rng() % window;
+                bytes += std::string(length, static_cast<char>('a' + rng() % 26));
+                bytes += kLineEnds[rng() % std::size(kLineEnds)];
+            }
+            if (text % 2 == 1) bytes.resize(bytes.size() - 1 - rng() % 5);  // cut inside a line
+            RecordReader whole = RecordReader::over_bytes(bytes);
+            RecordReader windowed = RecordReader::over_bytes_in_window(bytes, window);
+            std::vector<std::string> expected = all_records(whole);
+            EXPECT_TRUE(all_records_in_pieces(windowed) == expected) << "window " << window << ", text " << text;
+            EXPECT_EQ(windowed.record_number(), static_cast<std::int64_t>(expected.size()));
+        }
+    }
+}
+
+// A piece may carry the end of the one before into its start, as a value cut by the end of
+// a piece is read whole.
+TEST(RecordStream, APieceCarriesTheEndOfThePieceBefore) {
+    RecordReader in = RecordReader::over_bytes_in_window("abcdefghijklmnopqrstuvwxyz\r\nnext", 10);
+    std::string_view piece;
+    ASSERT_TRUE(in.next_record(piece));
+    EXPECT_EQ(piece, "abcdefghij");
+    ASSERT_TRUE(in.more_of_record(piece, 3));
+    EXPECT_EQ(piece, "hijklmnopq");
+    EXPECT_EQ(in.columns_before_piece(), 7U);
+    ASSERT_TRUE(in.more_of_record(piece, 0));
+    EXPECT_EQ(piece, "rstuvwxyz");
+    EXPECT_FALSE(in.record_continues());
+    ASSERT_TRUE(in.next_record(piece));
+    EXPECT_EQ(piece, "next");
+    EXPECT_EQ(in.record_number(), 2);
+}
+
+// What is left of a record in pieces, and what follows a lone carriage return, is passed
+// over without being held: the next record is the one after the line feed.
+TEST(RecordStream, TheRestOfALongRecordAndOfALineAfterACarriageReturnIsSkipped) {
+    const std::string bytes = std::string(100, 'a') + "\r" + std::string(100, 'b') + "\n" + std::string(50, 'c') +
+                              "\n" + std::string(30, 'd') + "\rx";
+    RecordReader in = RecordReader::over_bytes_in_window(bytes, 16);
+    std::string_view piece;
+    ASSERT_TRUE(in.next_record(piece));
+    EXPECT_EQ(piece, std::string(16, 'a'));
+    EXPECT_TRUE(in.record_continues());
+    ASSERT_TRUE(in.next_record(piece));
+    EXPECT_EQ(piece, std::string(16, 'c'));
+    ASSERT_TRUE(in.next_record(piece));
+    EXPECT_EQ(piece, std::string(16, 'd'));
+    EXPECT_FALSE(in.next_record(piece));
+    EXPECT_EQ(in.record_number(), 3);
+}
+
 TEST(RecordStream, EveryWrittenRecordEndsWithCrLf) {
     RecordWriter memory;
     memory.begin_record();

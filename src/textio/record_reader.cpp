@@ -71,8 +71,21 @@ RecordReader RecordReader::over_bytes(std::string_view bytes, std::string label)
     reader.buffer_ = std::make_unique<char[]>(kReadableBeforeRecord + bytes.size() + kSlack);
     std::memcpy(reader.held(), bytes.data(), bytes.size());
     reader.end_ = bytes.size();
+    reader.window_limit_ = bytes.size();  // held whole: every record ends in the bytes
     reader.in_use_ = true;
     reader.at_end_of_file_ = true;
+    return reader;
+}
+
+RecordReader RecordReader::over_bytes_in_window(std::string_view bytes, std::size_t window,
+                                                std::string label) {
+    RecordReader reader;
+    reader.label_ = std::move(label);
+    reader.source_ = std::string(bytes);
+    reader.window_limit_ = window;
+    reader.capacity_ = window < kBlockSize ? window : kBlockSize;
+    reader.buffer_ = std::make_unique<char[]>(kReadableBeforeRecord + reader.capacity_ + kSlack);
+    reader.in_use_ = true;
     return reader;
 }
 
@@ -88,6 +101,13 @@ RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
         capacity_ = other.capacity_;
         begin_ = other.begin_;
         end_ = other.end_;
+        window_limit_ = other.window_limit_;
+        to_line_feed_ = other.to_line_feed_;
+        unfinished_line_ = other.unfinished_line_;
+        record_continues_ = other.record_continues_;
+        columns_before_piece_ = other.columns_before_piece_;
+        source_ = std::move(other.source_);
+        source_at_ = other.source_at_;
         handle_ = std::exchange(other.handle_, -1);
         in_use_ = other.in_use_;
         at_end_of_file_ = other.at_end_of_file_;
@@ -119,25 +139,34 @@ void RecordReader::take_into_use() {
 
 bool RecordReader::read_more() {
     if (at_end_of_file_) return false;
-    // Keep the unfinished record at the front; grow only for a record longer than the buffer.
+    // Keep the unfinished record at the front; grow, up to the window, for a longer one.
     if (begin_ > 0) {
         std::memmove(held(), held() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     if (end_ == capacity_) {
-        std::size_t grown = capacity_ * 2;
+        std::size_t grown = capacity_ * 2 < window_limit_ ? capacity_ * 2 : window_limit_;
         auto bigger = std::unique_ptr<char[]>(new char[kReadableBeforeRecord + grown + kSlack]);
         std::memcpy(bigger.get(), buffer_.get(), kReadableBeforeRecord + end_);
         buffer_ = std::move(bigger);
         capacity_ = grown;
     }
-    std::string error;
-    std::ptrdiff_t got = platform::read_some(handle_, held() + end_, capacity_ - end_, error);
-    if (got < 0) {
-        throw RunFailure(FailureKind::file_system_error,
-                         "cannot read " + label_ + " after record " +
-                             std::to_string(record_number_) + ": " + error);
+    std::ptrdiff_t got = 0;
+    if (handle_ >= 0) {
+        std::string error;
+        got = platform::read_some(handle_, held() + end_, capacity_ - end_, error);
+        if (got < 0) {
+            throw RunFailure(FailureKind::file_system_error,
+                             "cannot read " + label_ + " after record " +
+                                 std::to_string(record_number_) + ": " + error);
+        }
+    } else {
+        std::size_t left = source_.size() - source_at_;
+        std::size_t room = capacity_ - end_;
+        got = static_cast<std::ptrdiff_t>(left < room ? left : room);
+        std::memcpy(held() + end_, source_.data() + source_at_, static_cast<std::size_t>(got));
+        source_at_ += static_cast<std::size_t>(got);
     }
     end_ += static_cast<std::size_t>(got);
     std::memset(held() + end_, 0, kSlack);
@@ -150,6 +179,7 @@ bool RecordReader::read_more() {
 
 bool RecordReader::next_record(std::string_view& record) {
     if (!in_use_) [[unlikely]] take_into_use();
+    if (unfinished_line_) [[unlikely]] finish_line();
     // Most lines are short and held whole: those of up to 63 characters before their line
     // feed, or their carriage return and line feed, are taken from one look at the first 64.
     const char* start = held() + begin_;
@@ -166,49 +196,68 @@ bool RecordReader::next_record(std::string_view& record) {
 }
 
 bool RecordReader::next_record_otherwise(std::string_view& record, std::uint64_t line_ends) {
-    // `scanned` counts the characters from the record's start already looked at: none of
-    // them is a line feed, and none a carriage return unless `ended`, when the record ends
-    // at the first of them, `length` on. Offsets from the record's start stay valid when
-    // read_more moves the record to the front of the buffer.
-    std::size_t scanned = 0;
-    std::size_t length = 0;
-    bool ended = false;
-    const char* line_feed = nullptr;
-    for (;;) {
-        const char* from = held() + begin_ + scanned;
-        const char* held_end = held() + end_;
-        if (!ended) {
-            const char* record_end = find_record_end(from, held_end, line_ends);
-            length = static_cast<std::size_t>(record_end - (held() + begin_));
-            if (record_end != held_end && *record_end == '\n') {
-                line_feed = record_end;
-            } else if (record_end != held_end) {
-                // After a carriage return the line goes on to its line feed.
-                ended = true;
-                from = record_end;
-            }
-        }
-        if (ended) {
-            line_feed = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(held_end - from)));
-        }
-        if (line_feed != nullptr) break;
-        scanned = end_ - begin_;
-        if (!read_more()) break;
-        line_ends = line_end_columns(held() + begin_ + scanned);
+    if (begin_ == end_) {
+        if (!read_more()) return false;
+        line_ends = line_end_columns(held() + begin_);
     }
-    const char* start = held() + begin_;
-    if (line_feed != nullptr) {
-        begin_ = static_cast<std::size_t>(line_feed + 1 - held());
-    } else {
-        // The file ends inside the line: the rest is its last record, given a line feed.
-        if (begin_ == end_) return false;
-        if (!ended) length = end_ - begin_;
-        begin_ = end_;
-        held()[end_] = '\n';
-    }
-    record = std::string_view(start, length);
+    take_record_part(record, 0, line_ends);
     ++record_number_;
     return true;
+}
+
+bool RecordReader::more_of_record(std::string_view& piece, std::size_t carried) {
+    if (!record_continues_) return false;
+    // The piece before is the whole window, and nothing after it is held.
+    columns_before_piece_ += end_ - carried;
+    begin_ = end_ - carried;
+    take_record_part(piece, carried, line_end_columns(held() + end_));
+    return true;
+}
+
+void RecordReader::take_record_part(std::string_view& part, std::size_t scanned, std::uint64_t line_ends) {
+    // Offsets from begin_ stay valid when read_more moves the part to the front.
+    for (;;) {
+        const char* held_end = held() + end_;
+        const char* record_end = find_record_end(held() + begin_ + scanned, held_end, line_ends);
+        if (record_end != held_end) {
+            part = std::string_view(held() + begin_, static_cast<std::size_t>(record_end - (held() + begin_)));
+            begin_ = static_cast<std::size_t>(record_end + 1 - held());
+            // After a carriage return the line goes on to its line feed, in no record.
+            to_line_feed_ = *record_end == '\r';
+            unfinished_line_ = unfinished_line_ || to_line_feed_;
+            record_continues_ = false;
+            return;
+        }
+        scanned = end_ - begin_;
+        const bool window_full = !at_end_of_file_ && scanned == window_limit_;
+        if (window_full || !read_more()) {
+            // A piece of a record that goes on, or the end of the file inside a line, whose
+            // rest is its last record: either way it is given a line feed after it.
+            part = std::string_view(held() + begin_, scanned);
+            held()[end_] = '\n';
+            begin_ = end_;
+            to_line_feed_ = record_continues_ = window_full;
+            unfinished_line_ = unfinished_line_ || window_full;
+            return;
+        }
+        line_ends = line_end_columns(held() + begin_ + scanned);
+    }
+}
+
+void RecordReader::finish_line() {
+    unfinished_line_ = record_continues_ = false;
+    columns_before_piece_ = 0;
+    if (!to_line_feed_) return;
+    to_line_feed_ = false;
+    for (;;) {
+        const void* line_feed = std::memchr(held() + begin_, '\n', end_ - begin_);
+        if (line_feed != nullptr) {
+            begin_ = static_cast<std::size_t>(static_cast<const char*>(line_feed) + 1 - held());
+            return;
+        }
+        begin_ = end_;
+        if (!read_more()) return;
+    }
 }
 
 }  // namespace korvalen

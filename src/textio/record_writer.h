@@ -42,9 +42,11 @@ struct WriteOrder {
 
 class RecordWriter {
 public:
-    // The characters a file writer holds and sends as one batch: small enough to stay in the
-    // processor's cache between the copy of records into it and the system's copy out.
-    static constexpr std::size_t kFileBufferSize = 256 * 1024;
+    // The characters a file writer holds and sends as one batch: the system's cost per byte
+    // falls with the size of a write, while a batch still fits the processor's cache between
+    // the copy of records into it and the system's copy out (of batches of 256 KiB to 2 MiB,
+    // those of 1 MiB made the fastest merges).
+    static constexpr std::size_t kFileBufferSize = 1024 * 1024;
 
     // A writer of a file opened for the run; a file that could not be opened fails at the
     // first record. `label` names the stream in diagnostics.

@@ -16,10 +16,12 @@ bool is_control_byte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 
 }  // namespace
 
-std::string shown_text(std::string_view text) {
+std::string shown_text(std::string_view text) { return shown_text(text, text.size()); }
+
+std::string shown_text(std::string_view head, std::uint64_t length) {
     constexpr std::size_t kShownLength = 40;
     std::string shown(1, '\'');
-    for (char c : text.substr(0, kShownLength)) {
+    for (char c : head.substr(0, kShownLength)) {
         auto byte = static_cast<unsigned char>(c);
         if (is_control_byte(byte) || byte >= 0x80) {
             append_escaped(shown, byte);
@@ -27,8 +29,8 @@ std::string shown_text(std::string_view text) {
             shown += c;
         }
     }
-    if (text.size() <= kShownLength) return shown += '\'';
-    return shown.append("...' (").append(std::to_string(text.size())).append(" characters)");
+    if (length <= kShownLength) return shown += '\'';
+    return shown.append("...' (").append(std::to_string(length)).append(" characters)");
 }
 
 std::string shown_name(std::string_view name) {
