@@ -47,8 +47,8 @@ pin=()
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/install-build-tools.sh cmake g++ make time libbenchmark-dev
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORVALEN_BENCHMARKS=ON -DKORVALEN_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target korvalen korvalen_generate korvalen_check_merge korvalen_block_copy >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)" --target korvalen korvalen_generate korvalen_check_merge korvalen_block_copy >/dev/null
 program=$root/build-bench/korvalen
 block_copy=$root/build-bench/bench/korvalen_block_copy
 generate=$root/build-bench/bench/korvalen_generate

@@ -186,13 +186,14 @@ void remove_scratch_directory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The name request reads an empty standard input; the program's console output is dropped.
-    char scratch[] = "/tmp/korvalen-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(scratch) != nullptr);
+    // The scratch directory is made in the temporary directory (TMPDIR, or /tmp).
+    std::string scratch = (fs::temp_directory_path() / "korvalen-fuzz-XXXXXX").string();
+    FUZZ_CHECK(::mkdtemp(scratch.data()) != nullptr);
     scratch_directory = scratch;
     std::atexit(remove_scratch_directory);  // a finding's scratch directory stays, for a look
     start_directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     FUZZ_CHECK(start_directory >= 0);
+    // The name request reads an empty standard input; the program's console output is dropped.
     FUZZ_CHECK(std::freopen("/dev/null", "r", stdin) != nullptr);
     static std::ostringstream dropped;
     std::cout.rdbuf(dropped.rdbuf());

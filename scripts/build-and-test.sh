@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Configures the build directory DIR with the given CMake arguments, builds the program and
-# its tests there, and runs the whole test suite.
-#   usage: scripts/build-and-test.sh DIR [cmake arguments...]
+# Configures the build of the CMake preset PRESET (CMakePresets.json names each build and its
+# directory), builds the program and its tests there, and runs the whole test suite.
+#   usage: scripts/build-and-test.sh PRESET
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=$1
-shift
-cmake -S . -B "$dir" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+preset=${1:?usage: scripts/build-and-test.sh PRESET}
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)"

@@ -10,9 +10,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 scripts/install-build-tools.sh cmake make clang libclang-rt-14-dev
-cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
-ctest --test-dir build-fuzz --output-on-failure
+(cd fuzz && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$(nproc)" &&
+  ctest --preset fuzz)
 for target in fixed_column free_format whole_run; do
   work="$PWD/build-fuzz/work/$target"
   rm -rf "$work/findings"

@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-build-tools.sh cmake g++ make
-cmake -S . -B build-example -DCMAKE_BUILD_TYPE=Release -DKORVALEN_TESTS=OFF >/dev/null
-cmake --build build-example -j "$(nproc)" --target korvalen
+cmake --preset example >/dev/null
+cmake --build --preset example -j "$(nproc)"
 scratch=$(mktemp -d)
 cp examples/korvalen.inp examples/input_*.dat "$scratch"/
 (cd "$scratch" && "$OLDPWD/build-example/korvalen")

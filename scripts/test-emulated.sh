@@ -9,5 +9,4 @@ cd "$(dirname "$0")/.."
 processor=${1:?usage: scripts/test-emulated.sh aarch64|s390x}
 [ -f "cmake/linux-$processor.cmake" ] || { echo "no toolchain file cmake/linux-$processor.cmake"; exit 2; }
 scripts/install-build-tools.sh cmake make "g++-$processor-linux-gnu" qemu-user googletest
-scripts/build-and-test.sh "build-$processor" --toolchain "cmake/linux-$processor.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKORVALEN_GTEST_SOURCE=/usr/src/googletest
+scripts/build-and-test.sh "$processor"

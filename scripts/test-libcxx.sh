@@ -5,5 +5,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-build-tools.sh cmake make clang libc++-dev libc++abi-dev googletest
-scripts/build-and-test.sh build-libcxx -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKORVALEN_GTEST_SOURCE=/usr/src/googletest
+scripts/build-and-test.sh libcxx

@@ -5,4 +5,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-build-tools.sh cmake g++ make libgtest-dev libgmock-dev
-scripts/build-and-test.sh build-portable -DCMAKE_BUILD_TYPE=Release -DKORVALEN_SIMD=OFF
+scripts/build-and-test.sh portable

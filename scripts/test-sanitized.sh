@@ -6,5 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-build-tools.sh cmake g++ make libgtest-dev libgmock-dev
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-scripts/build-and-test.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-  -DKORVALEN_SANITIZE=ON
+scripts/build-and-test.sh sanitized

@@ -7,12 +7,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-build-tools.sh cmake g++ make libgtest-dev libgmock-dev g++-mingw-w64-x86-64 groff-base wine64
 
-cmake -S . -B build-mingw --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DKORVALEN_TESTS=OFF >/dev/null
-cmake --build build-mingw -j "$(nproc)" --target korvalen
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j "$(nproc)"
 # The Linux program and the scenarios: scripts/test.sh's build, up to date.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
 
 # A private Wine set-up, made once for this run and removed with it; WINEDEBUG=-all keeps
 # Wine's own notes off the program's standard error.
@@ -109,8 +108,6 @@ fi
 [ "$failed" -eq 0 ] || { echo "names in UTF-8 open other files under Wine than on Linux"; exit 1; }
 echo "names in UTF-8 and in the ANSI code page: the same files and diagnostics as on Linux"
 
-# The scenarios are the tests of every test file that runs the program through the harness.
-suites=$(grep -rlE --include='*.cpp' 'ScratchDir|"support/run_harness.h"' tests | xargs sed -nE 's/^TEST(_F|_P)?\(([A-Za-z0-9_]+),.*/\2/p' |
-  sort -u | paste -sd '|')
+# The scenarios are the end-to-end tests, those that run the program (label end_to_end).
 KORVALEN_RUN="'$wine' '$root/build-mingw/korvalen.exe'" KORVALEN_RUN_SYSTEM=windows \
-  ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)" -R "(^|/)($suites)\."
+  ctest --preset end-to-end -j "$(nproc)"

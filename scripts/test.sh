@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-build-tools.sh cmake g++ make libgtest-dev libgmock-dev
-scripts/build-and-test.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/build-and-test.sh release

@@ -10,8 +10,9 @@ inline constexpr int kMaxStations = 500;  // MXSTA, stations per input
 
 using FileName = FixedText<132>;
 
-// The program's version and level, as the banner and the output's first comment show them.
-inline const FixedText<16> kProgramVersion = fixed_text<16>("1.0");
-inline const FixedText<16> kProgramLevel = fixed_text<16>("130510");
+// The program's version and level, as the banner and the output's first comment show them;
+// the build definition gives them.
+extern const FixedText<16> kProgramVersion;
+extern const FixedText<16> kProgramLevel;
 
 }  // namespace korvalen
