@@ -26,10 +26,10 @@ constexpr const char* kCountRecord = "the input count in columns 36-45";
 // Reads the next control record. When the file has none left, the diagnostic says which
 // record was missing and what it would have held, `holds`, so that the file can be mended
 // at once.
-void read_control_record(RecordReader& control, const RecordLayout& format,
+void read_control_record(RecordReader& control, const RecordLayout& layout,
                          std::initializer_list<FieldTarget> targets, const std::string& holds) {
     try {
-        read_fixed(control, format, targets);
+        read_fixed(control, layout, targets);
     } catch (const RunFailure& failure) {
         if (failure.kind() != FailureKind::early_end_of_file) throw;
         const std::int64_t read = control.record_number();

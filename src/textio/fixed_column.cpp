@@ -113,26 +113,26 @@ void read_field(const RecordReader& in, const LayoutStep& step, std::string_view
 
 }  // namespace
 
-void write_fixed(RecordWriter& out, const RecordLayout& format,
+void write_fixed(RecordWriter& out, const RecordLayout& layout,
                  std::initializer_list<FieldValue> values) {
     const FieldValue* next = values.begin();
-    RecordCursor record{out, format.record_width_bound};
+    RecordCursor record{out, layout.record_width_bound};
     std::size_t pending_skip = 0;
     std::size_t step_index = 0;
     bool placed_since_reversion = false;
     record.begin();
     for (;;) {
-        if (step_index == format.size) {
+        if (step_index == layout.size) {
             // A layout with no field from its reversion point on cannot take the values left.
             if (next == values.end() || !placed_since_reversion) break;
             record.end();
             record.begin();
             pending_skip = 0;
-            step_index = format.reversion;
+            step_index = layout.reversion;
             placed_since_reversion = false;
             continue;
         }
-        const LayoutStep& step = format.steps[step_index++];
+        const LayoutStep& step = layout.steps[step_index++];
         switch (step.op) {
             case LayoutOp::skip: pending_skip += step.width; break;
             case LayoutOp::text:
@@ -161,7 +161,7 @@ void write_fixed(RecordWriter& out, const RecordLayout& format,
     record.end();
 }
 
-void read_fixed(RecordReader& in, const RecordLayout& format,
+void read_fixed(RecordReader& in, const RecordLayout& layout,
                 std::initializer_list<FieldTarget> targets) {
     const FieldTarget* next = targets.begin();
     std::string_view record;
@@ -171,15 +171,15 @@ void read_fixed(RecordReader& in, const RecordLayout& format,
     std::size_t step_index = 0;
     bool read_since_reversion = false;
     for (;;) {
-        if (step_index == format.size) {
+        if (step_index == layout.size) {
             if (next == targets.end() || !read_since_reversion) return;
             take_record(in, record);
             position = pending_skip = 0;
-            step_index = format.reversion;
+            step_index = layout.reversion;
             read_since_reversion = false;
             continue;
         }
-        const LayoutStep& step = format.steps[step_index++];
+        const LayoutStep& step = layout.steps[step_index++];
         switch (step.op) {
             case LayoutOp::skip: pending_skip += step.width; break;
             case LayoutOp::record_break:

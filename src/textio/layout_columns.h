@@ -9,19 +9,19 @@
 namespace korvalen {
 
 // The column before the first one of step `index`.
-constexpr std::size_t offset_of(const RecordLayout& format, std::size_t index) {
+constexpr std::size_t offset_of(const RecordLayout& layout, std::size_t index) {
     std::size_t offset = 0;
     for (std::size_t i = 0; i < index; ++i) {
-        const LayoutStep& step = format.steps[i];
+        const LayoutStep& step = layout.steps[i];
         offset += step.skip_before + (step.op == LayoutOp::text ? step.text.size() : step.width);
     }
-    return offset + format.steps[index].skip_before;
+    return offset + layout.steps[index].skip_before;
 }
 
 // The columns of a record written with a one-record layout: up to the end of its last step.
-constexpr std::size_t record_length(const RecordLayout& format) {
-    const LayoutStep& last = format.steps[format.size - 1];
-    return offset_of(format, format.size - 1) + (last.op == LayoutOp::text ? last.text.size() : last.width);
+constexpr std::size_t record_length(const RecordLayout& layout) {
+    const LayoutStep& last = layout.steps[layout.size - 1];
+    return offset_of(layout, layout.size - 1) + (last.op == LayoutOp::text ? last.text.size() : last.width);
 }
 
 }  // namespace korvalen
