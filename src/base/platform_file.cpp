@@ -197,6 +197,10 @@ void write_diagnostic(std::string_view line) {
     std::cerr << line << '\n';
 }
 
+// The C runtime keeps descriptors 0 to 2 for the standard streams whether or not the process
+// has them, so a file of the run never takes their numbers.
+void occupy_absent_standard_streams() {}
+
 }  // namespace korvalen::platform
 
 #else
@@ -295,6 +299,14 @@ std::optional<std::string> close_file(int handle) {
 }
 
 void write_diagnostic(std::string_view line) { std::cerr << line << '\n'; }
+
+void occupy_absent_standard_streams() {
+    for (int number = 0; number <= 2; ++number) {
+        if (fcntl(number, F_GETFD) != -1 || errno != EBADF) continue;
+        // An open takes the lowest free number, this one, as the numbers below it are open.
+        if (::open("/dev/null", O_RDWR) < 0) return;
+    }
+}
 
 }  // namespace korvalen::platform
 

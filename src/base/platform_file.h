@@ -58,4 +58,9 @@ std::optional<std::string> close_file(int handle);
 // the file system took them.
 void write_diagnostic(std::string_view line);
 
+// Gives each of standard input, output and error that the program was started without the
+// null device, before any file is opened: a file of the run would otherwise take that number,
+// and a diagnostic or a name request would then write into it or read from it.
+void occupy_absent_standard_streams();
+
 }  // namespace korvalen::platform
