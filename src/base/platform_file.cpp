@@ -79,16 +79,6 @@ std::optional<FileIdentity> identity_of(HANDLE file) {
                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// Whatever has the name, file or directory: opening for no access with backup semantics
-// works for both.
-std::optional<FileIdentity> identity_of_name(const std::string& path) {
-    HANDLE file = create_file(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<FileIdentity> identity = identity_of(file);
-    CloseHandle(file);
-    return identity;
-}
-
 OpenedFile open_checked(const std::string& path, DWORD access, DWORD disposition, int mode) {
     OpenedFile opened;
     HANDLE file = create_file(path, access, disposition, FILE_ATTRIBUTE_NORMAL);
@@ -118,6 +108,16 @@ OpenedFile open_checked(const std::string& path, DWORD access, DWORD disposition
 }
 
 }  // namespace
+
+// Whatever has the name, file or directory: opening for no access with backup semantics
+// works for both.
+std::optional<FileIdentity> identity_of_name(const std::string& path) {
+    HANDLE file = create_file(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileIdentity> identity = identity_of(file);
+    CloseHandle(file);
+    return identity;
+}
 
 OpenedFile open_for_reading(const std::string& path) {
     return open_checked(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
@@ -251,6 +251,12 @@ OpenedFile open_checked(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+std::optional<FileIdentity> identity_of_name(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return identity_of(info);
+}
 
 OpenedFile open_for_reading(const std::string& path) { return open_checked(path, O_RDONLY); }
 

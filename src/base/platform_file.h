@@ -40,6 +40,9 @@ struct OpenedFile {
     int take_handle();
 };
 
+// Whatever has the name, without opening it; nothing when nothing has it.
+std::optional<FileIdentity> identity_of_name(const std::string& path);
+
 OpenedFile open_for_reading(const std::string& path);
 // Opens for writing, creating the file when absent; what it holds stays until it is cut.
 OpenedFile open_for_writing(const std::string& path);
