@@ -489,7 +489,9 @@ void write_long_file(const ScratchDir& dir, const std::string& name, const std::
     ASSERT_EQ(std::fclose(file), 0);
 }
 
-constexpr long long kMemoryBound = 16LL << 20;
+// Under an emulator, the emulator's own memory (the program's code translated, among other
+// things) counts with the program's.
+constexpr long long kMemoryBound = kProgramEmulated ? 64LL << 20 : 16LL << 20;
 
 // Inputs whose lines are far longer than any window the reader holds: each is read with the
 // memory of a short one.
@@ -588,7 +590,7 @@ TEST(HugeInput, AnEndlessControlFileIsReadOnWithFlatMemory) {
         int null = open("/dev/null", O_RDWR);
         if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(126);
         if (chdir(dir.path().c_str()) != 0) _exit(126);
-        execl(KORVALEN_PROGRAM, KORVALEN_PROGRAM, static_cast<char*>(nullptr));
+        exec_built_program();
         _exit(127);
     }
     ASSERT_GT(child, 0);
