@@ -337,6 +337,15 @@ std::vector<BlockCase> hand_picked_cases() {
         {"a record with a value after its eight", lines({kStampRecord, station_record(kRow1) + " 7"}), 2},
         {"a whole block on one line", kStampRecord + " " + joined(kRow1) + " " + joined(kRow2) + "  " + joined(kEdges),
          3},
+        {"station records as written laid end to end on one line",
+         kStampRecord + station_record(kRow1) + station_record(kRow2) + station_record(kEdges) + station_record(kRow1),
+         4},
+        {"records end to end after the stamp's line, one a column short, one followed by a tab",
+         lines({kStampRecord, station_record(kRow1) + station_record(kRow2).substr(1) + station_record(kRow1) + "\t" +
+                                  station_record(kRow2) + "," + station_record(kRow1)}),
+         5},
+        {"records end to end, one with a value that no field writes",
+         kStampRecord + station_record(kRow1) + station_record(with_value(kRow2, 2, "1.5")) + station_record(kRow1), 3},
         {"blank records between station records",
          lines({kStampRecord, "", station_record(kRow1), "   ", "\t", station_record(kRow2)}), 2},
         {"leading zeros", lines({kStampRecord, joined({"02.500", "0270.000", "030", "08", "00.150", "065", "01.000", "00"}),
@@ -508,14 +517,16 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
     // A carriage return alone hides the rest of the text from the reader: seldom.
     const std::string line_end = rng() % 20 == 0 ? "\r" : (rng() % 2 == 0 ? "\r\n" : "\n");
     const unsigned other_percent = std::array{0U, 0U, 1U, 4U, 20U}[rng() % 5];
-    const int arrangement = static_cast<int>(rng() % 3);  // records as written, one line, broken anywhere
-    const unsigned line_break_percent = arrangement == 1 ? 0 : 15;
+    // Records as written, one line, broken anywhere, records as written end to end on one line.
+    const int arrangement = static_cast<int>(rng() % 4);
+    const bool on_one_line = arrangement == 1 || arrangement == 3;
+    const unsigned line_break_percent = on_one_line ? 0 : 15;
     const bool blanks_only = rng() % 2 == 0;
     const int blocks = 1 + static_cast<int>(rng() % 3);
     std::string text;
     for (int b = 0; b < blocks; ++b) {
         text += rng() % 2 == 0 ? kStampRecord : "2013 32 1 0 2013 32 2 0";
-        text += arrangement == 1 ? " " : line_end;
+        text += arrangement == 1 ? " " : arrangement == 3 ? "" : line_end;
         for (int s = 0; s < stations; ++s) {
             std::array<std::string, kValues> row;
             bool as_written = true;
@@ -524,7 +535,7 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
                 row[static_cast<std::size_t>(k)] = other ? other_spelling(k, rng) : written_value(k, rng);
                 as_written = as_written && !other;
             }
-            if (arrangement == 0 && (as_written || rng() % 2 == 0)) {
+            if ((arrangement == 0 || arrangement == 3) && (as_written || rng() % 2 == 0)) {
                 // A station record, most often as the program writes it.
                 std::string record = station_record(row);
                 switch (rng() % 12) {
@@ -534,15 +545,17 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
                     case 3: record[rng() % record.size()] = " -.0123456789+eE*,/\tx"[rng() % 21]; break;
                     default: break;
                 }
-                text += record + line_end;
+                text += record;
+                if (arrangement == 0) text += line_end;
                 continue;
             }
             for (int k = 0; k < kValues; ++k) {
                 text += row[static_cast<std::size_t>(k)];
                 text += separator(rng, blanks_only, line_end, line_break_percent);
             }
-            if (arrangement != 1 && rng() % 2 == 0) text += line_end;
+            if (!on_one_line && rng() % 2 == 0) text += line_end;
         }
+        if (arrangement == 3) text += line_end;
     }
     if (rng() % 3 == 0) {
         // Without the last line end, or with the text cut anywhere.

@@ -114,25 +114,64 @@ std::size_t take_written_record(std::string_view record, std::span<const FreeTar
 // A take of one group, as take_written_group.
 using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
 
+// Takes a group whose text from `window` on is its record as `Layout` writes it, fields and
+// blanks alike, followed by a blank or the record's end, as where records as written are
+// laid end to end on one line: the record's text is copied whole. `text` is where the
+// group's first value starts, after the blanks from `window` on. Cheap tests go first, so
+// that text spaced otherwise costs little more: blanks in the first field before its value
+// (so a value that fills the field is left to the other group reads), and the point of an
+// `F8.3` value four columns before the field's end.
+template <const FieldFormat& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline bool take_window_as_written(const char* window, const char* text, const char* end,
+                                                         const FreeTarget* targets) {
+    constexpr std::size_t kLength = record_length(Layout);
+    constexpr std::size_t kFirst = offset_of(Layout, 0);
+    constexpr LayoutStep kFirstStep = Layout.steps[0];
+    const std::size_t blanks = static_cast<std::size_t>(text - window);
+    if (blanks - (kFirst + 1) >= kFirstStep.width - 1) return false;  // not within kFirst + 1 .. kFirst + width - 1
+    if (kFirstStep.op == LayoutOp::real && window[kFirst + kFirstStep.width - 4] != '.') return false;
+    if (static_cast<std::size_t>(end - window) < kLength) return false;
+    if (window[kLength] != ' ' && window + kLength != end) return false;
+    if (!IsAsWritten(window)) return false;
+    copy_fields<Layout>(window, targets, std::make_index_sequence<Layout.size>{});
+    return true;
+}
+
 // Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
 // read by a RecordReader), for `targets`, whose first starts a group of targets for the
 // fields of `Layout`, group by group for as long as the values are spelled as those fields
 // write them and parted by blanks alone: returns the number of targets filled (0 when the
 // first group must be read value by value), and moves `text` past their values and the
-// blanks after them. `TakeGroup` takes each group as take_written_group does.
-template <const FieldFormat& Layout, GroupTake TakeGroup>
+// blanks after them. `TakeGroup` takes each group as take_written_group does, where the
+// group's text is not its record as written (take_window_as_written, with `IsAsWritten`).
+template <const FieldFormat& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
 std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLength = record_length(Layout);
+    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
+    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
     if (!written::kFirstCharacterLowest) return 0;
     // Kept in locals, which the stores to the targets cannot change.
     const char* at = text;
     const FreeTarget* group = targets.data();
     // Groups start kFields targets apart, as long as a whole group is left.
     const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
+    // Where the blanks before the group at `at` begin: a record's text starts there if any.
+    // Before a record's first character lies its reader's line feed or cleared room, never
+    // a blank.
+    const char* window = at;
+    while (window != at - kLeadingBlanks && window[-1] == ' ') --window;
     unsigned length = 0;
-    while (at != end && group != groups_end && group->starts_group && TakeGroup(at, end, group, length)) {
+    while (at != end && group != groups_end && group->starts_group) {
+        if (take_window_as_written<Layout, IsAsWritten>(window, at, end, group)) {
+            at = window + kLength;
+        } else if (TakeGroup(at, end, group, length)) {
+            at += length;
+        } else {
+            break;
+        }
         group += kFields;
-        at += length;
+        window = at;
         while (*at == ' ') ++at;  // the record's end character is no blank
     }
     text = at;
@@ -141,7 +180,7 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
 
 template <const FieldFormat& Layout>
 std::size_t take_baseline_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_written_values<Layout, take_written_group<Layout>>(text, end, targets);
+    return take_written_values<Layout, take_written_group<Layout>, is_record_as_written<Layout>>(text, end, targets);
 }
 
 #if defined(KORVALEN_AVX2_COLUMNS)
@@ -163,7 +202,8 @@ template <const FieldFormat& Layout>
 template <const FieldFormat& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_values(
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_written_values<Layout, take_avx2_group<Layout>>(text, end, targets);
+    return take_written_values<Layout, take_avx2_group<Layout>, is_vector_record_as_written<Layout>>(text, end,
+                                                                                                   targets);
 }
 #endif
 
