@@ -112,6 +112,7 @@ WrittenGroups tested_groups;
 struct GroupCounts {
     std::uint64_t from_records = 0;
     std::uint64_t from_values = 0;
+    std::uint64_t from_record_runs = 0;
 };
 GroupCounts group_counts;
 
@@ -125,6 +126,12 @@ std::size_t counted_values(const char*& text, const char* end, std::span<const F
     std::size_t taken = tested_groups.take_values(text, end, targets);
     group_counts.from_values += taken;
     return taken;
+}
+
+std::size_t counted_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
+    std::size_t records = tested_groups.take_record_run(held, targets, bytes);
+    group_counts.from_record_runs += records * kValues;
+    return records;
 }
 
 enum class Way { value_by_value, by_groups, data_block_reader };
@@ -157,10 +164,12 @@ struct Filled {
 
     // The targets of a data block of `stations`, as DataBlockReader makes them: the stamp's
     // eight integers, then each station's values as their columns, the first starting a group.
+    // Three stations of four are marked as the records they are, as DataBlockReader marks
+    // them all, so that runs of records and single fields are both taken.
     std::vector<FreeTarget> block_targets(std::size_t stations) {
         std::vector<FreeTarget> targets = {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
                                            stamp.end_year,   stamp.end_day,   stamp.end_hour,   stamp.end_second};
-        for (std::size_t s = 0; s < stations; ++s) add_station_targets(targets, *tables, s);
+        for (std::size_t s = 0; s < stations; ++s) add_station_targets(targets, *tables, s).group_is_record = s % 4 != 3;
         return targets;
     }
 
@@ -194,11 +203,13 @@ public:
         const std::vector<FreeTarget> plain_targets = plain.block_targets(count);
         const std::vector<FreeTarget> grouped_targets = grouped.block_targets(count);
         FreeFormatReader plain_reader;
-        FreeFormatReader grouped_reader(WrittenGroups{counted_record, counted_values});
+        FreeFormatReader grouped_reader(WrittenGroups{counted_record, counted_values, counted_record_run});
         const std::string label = "input file 1 \"a.dat\"";
         RecordReader plain_in = RecordReader::over_bytes(bytes, label);
         RecordReader grouped_in = RecordReader::over_bytes(bytes, label);
-        RecordReader block_in = RecordReader::over_bytes(bytes, label);
+        // Through a small window, so that runs of records end where the held bytes do and
+        // long lines come in pieces.
+        RecordReader block_in = RecordReader::over_bytes_in_window(bytes, kBlockReaderWindow, label);
         for (int read = 1; read <= kMostReads; ++read) {
             plain.read([&] { return plain_reader.read(plain_in, plain_targets, accept_end_of_file) == FreeReadOutcome::done; });
             grouped.read([&] {
@@ -227,6 +238,7 @@ public:
 
 private:
     static constexpr int kMostReads = 4;
+    static constexpr std::size_t kBlockReaderWindow = 700;
 
     Filled& filled(Way way) { return filled_[static_cast<std::size_t>(way)]; }
     const Filled& filled(Way way) const { return filled_[static_cast<std::size_t>(way)]; }
@@ -599,6 +611,7 @@ TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
         EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
         EXPECT_GT(reads.endings.failure, kTexts / 10);
         EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2) << set.name;
+        EXPECT_GT(group_counts.from_record_runs, std::uint64_t{kValues} * kTexts / 20) << set.name;
         // Groups of values apart from their records are taken on little-endian machines only.
         if (written::kFirstCharacterLowest) {
             EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2) << set.name;

@@ -5,6 +5,7 @@
 // targets' columns, a group at a time, instead of converting value by value. Files written
 // by the program itself, or spelled the same way, take these paths for nearly every value.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -111,6 +112,33 @@ std::size_t take_written_record(std::string_view record, std::span<const FreeTar
     return take_record_as_written<Layout, is_record_as_written<Layout>>(record, targets);
 }
 
+// Takes the run of records from the start of `held` that are each spelled as `Layout` writes
+// them (`IsAsWritten`) and ended by a carriage return and a line feed, one group of targets
+// each, where each group's record follows the one before in the targets' memory as in
+// `held`: the run is copied as one span. See WrittenGroups::take_record_run.
+template <const FieldFormat& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline std::size_t take_record_run_as_written(std::string_view held,
+                                                                    std::span<const FreeTarget> targets,
+                                                                    std::size_t& bytes) {
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLine = record_length(Layout) + 2;
+    const std::size_t most = std::min(held.size() / kLine, targets.size() / kFields);
+    if (most == 0) return 0;
+    const char* line = held.data();
+    char* const first_record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
+    std::size_t records = 0;
+    // The check of each record reads 64 columns from its start, within the reader's slack.
+    while (records < most && line[kLine - 2] == '\r' && line[kLine - 1] == '\n' &&
+           static_cast<char*>(targets[records * kFields].place) == first_record + records * kLine + offset_of(Layout, 0) &&
+           targets[records * kFields].group_is_record && IsAsWritten(line)) {
+        ++records;
+        line += kLine;
+    }
+    bytes = records * kLine;
+    std::memcpy(first_record, held.data(), bytes);
+    return records;
+}
+
 // A take of one group, as take_written_group.
 using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
 
@@ -179,6 +207,11 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
 }
 
 template <const FieldFormat& Layout>
+std::size_t take_baseline_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
+    return take_record_run_as_written<Layout, is_record_as_written<Layout>>(held, targets, bytes);
+}
+
+template <const FieldFormat& Layout>
 std::size_t take_baseline_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     return take_written_values<Layout, take_written_group<Layout>, is_record_as_written<Layout>>(text, end, targets);
 }
@@ -200,6 +233,12 @@ template <const FieldFormat& Layout>
 }
 
 template <const FieldFormat& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record_run(
+    std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
+    return take_record_run_as_written<Layout, is_vector_record_as_written<Layout>>(held, targets, bytes);
+}
+
+template <const FieldFormat& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_values(
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
     return take_written_values<Layout, take_avx2_group<Layout>, is_vector_record_as_written<Layout>>(text, end,
@@ -214,7 +253,7 @@ template <const FieldFormat& Layout>
 template <const FieldFormat& Layout>
 constexpr WrittenGroups baseline_written_groups() {
     using namespace written_groups_detail;
-    return {take_written_record<Layout>, take_baseline_values<Layout>};
+    return {take_written_record<Layout>, take_baseline_values<Layout>, take_baseline_record_run<Layout>};
 }
 
 // The same reads, with the newer vector instructions when the machine has them: the text
@@ -223,7 +262,7 @@ template <const FieldFormat& Layout>
 WrittenGroups written_groups() {
 #if defined(KORVALEN_AVX2_COLUMNS)
     using namespace written_groups_detail;
-    if (machine_has_avx2()) return {take_avx2_record<Layout>, take_avx2_values<Layout>};
+    if (machine_has_avx2()) return {take_avx2_record<Layout>, take_avx2_values<Layout>, take_avx2_record_run<Layout>};
 #endif
     return baseline_written_groups<Layout>();
 }
