@@ -87,7 +87,7 @@ for case in merged:0 missing:8; do
   name=${case%:*}
   second_name=$'caf\xe9.dat'
   [ "$name" = missing ] && second_name=manquée.dat
-  names_run "$scratch/$name-linux" $'caf\xe9.dat' "$second_name" "$root/build-host/korvalen"
+  names_run "$scratch/$name-linux" $'caf\xe9.dat' "$second_name" "$root/build/korvalen"
   names_run "$scratch/$name-windows" café.dat "$second_name" "$wine" "$root/build-mingw/korvalen.exe"
   [ "$(cat "$scratch/$name-windows/status")" = "${case#*:}" ] ||
     { echo "names in UTF-8, $name: exit status $(cat "$scratch/$name-windows/status") under Wine"; failed=1; }

@@ -25,6 +25,11 @@ constexpr std::int64_t kLowestLeadingExponent = -46;
 constexpr int kSignificandBits = 24;
 constexpr int kLeastBitExponent = -149;
 
+// Digits go into the integers nine at a time.
+constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::size_t kDigitsAtATime = 9;
+
 // An unsigned integer of up to kLimbs 32-bit limbs, the lowest first. The largest one the
 // conversion makes is a remainder doubled, below 2^24 times ten to the 166th (the most
 // digits kept, after a leading digit at 10^-46): 577 bits.
@@ -42,11 +47,11 @@ public:
         if (carry != 0) limbs_[size_++] = static_cast<std::uint32_t>(carry);
     }
 
-    // Times ten to `power`, nine digits at a time.
     void multiply_by_power_of_ten(std::int64_t power) {
-        for (; power >= 9; power -= 9) multiply_add(1'000'000'000, 0);
-        static constexpr std::uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-        multiply_add(kPowers[power], 0);
+        for (; power >= std::int64_t{kDigitsAtATime}; power -= kDigitsAtATime) {
+            multiply_add(kPowersOfTen[kDigitsAtATime], 0);
+        }
+        multiply_add(kPowersOfTen[power], 0);
     }
 
     void shift_left(std::size_t bits) {
@@ -117,7 +122,6 @@ KeptDigits keep_digits(std::string_view mantissa, std::int64_t exponent) {
     kept.exponent = exponent;
     bool after_point = false;
     bool dropped_nonzero = false;
-    // Digits go into the integer nine at a time.
     std::uint32_t group = 0;
     std::size_t in_group = 0;
     for (char c : mantissa) {
@@ -134,8 +138,8 @@ KeptDigits keep_digits(std::string_view mantissa, std::int64_t exponent) {
         }
         group = group * 10 + static_cast<std::uint32_t>(c - '0');
         ++kept.count;
-        if (++in_group == 9) {
-            kept.digits.multiply_add(1'000'000'000, group);
+        if (++in_group == kDigitsAtATime) {
+            kept.digits.multiply_add(kPowersOfTen[kDigitsAtATime], group);
             group = 0;
             in_group = 0;
         }
@@ -146,8 +150,7 @@ KeptDigits keep_digits(std::string_view mantissa, std::int64_t exponent) {
         ++kept.count;
         --kept.exponent;
     }
-    static constexpr std::uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    kept.digits.multiply_add(kPowers[in_group], group);
+    kept.digits.multiply_add(kPowersOfTen[in_group], group);
     return kept;
 }
 
