@@ -24,6 +24,7 @@
 #include "run_harness.h"
 #include "run_records.h"
 #include "surf_fixture.h"
+#include "textio/record_reader.h"
 #include "textio/record_writer.h"
 
 namespace korvalen::testing {
@@ -305,6 +306,51 @@ TEST(FailingFiles, NameRequestOnAStandardOutputNobodyReadsIsAWriteFailure) {
     EXPECT_FALSE(dir.exists("out.dat"));
 }
 
+// A run started without some of its standard streams: no file of the run may take their
+// numbers, or the diagnostic would be written into the list file, and the name request
+// answered from the control file's own text.
+struct AbsentStreamsCase {
+    const char* name;
+    std::vector<int> closed;
+    std::string control;
+    int exit_status;
+    Records list;
+};
+
+void PrintTo(const AbsentStreamsCase& c, std::ostream* out) { *out << c.name; }
+
+// A blank input name, and after the output name more text than the control file's reader
+// holds: the name request must not take its rest as an answer.
+std::string control_with_a_long_tail() {
+    return control_file({""}, "out.dat") + std::string(RecordReader::kWindowSize, 'q') + "\r\n";
+}
+
+class AbsentStandardStreams : public ::testing::TestWithParam<AbsentStreamsCase> {};
+
+TEST_P(AbsentStandardStreams, TakeNoFileOfTheRun) {
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to start it without standard streams";
+    const AbsentStreamsCase& c = GetParam();
+    ScratchDir dir;
+    dir.write("in1.dat", surf_file(one_station_input()));
+    dir.write("korvalen.inp", c.control);
+    RunResult result = wait_for_program(dir, start_program(dir, [&] {
+        for (int number : c.closed) close(number);
+    })).result;
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), c.list));
+    EXPECT_FALSE(dir.exists("out.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AbsentStandardStreams,
+    ::testing::Values(
+        // Without them the control file would take 1 and the list file 2.
+        AbsentStreamsCase{"NoStandardOutputOrError", {1, 2}, control_file({"in1.dat", "in2.dat"}, "out.dat"), 8,
+                          list_opening({"in1.dat", "in2.dat"})},
+        // Without it the control file would take 0, and the request would read its tail.
+        AbsentStreamsCase{"NoStandardInput", {0}, control_with_a_long_tail(), 12, list_opening({""})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FailingFiles, OutputNamingADirectoryFailsAtItsFirstWrite) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.path() / "outdir");
@@ -443,7 +489,9 @@ void write_long_file(const ScratchDir& dir, const std::string& name, const std::
     ASSERT_EQ(std::fclose(file), 0);
 }
 
-constexpr long long kMemoryBound = 16LL << 20;
+// Under an emulator, the emulator's own memory (the program's code translated, among other
+// things) counts with the program's.
+constexpr long long kMemoryBound = kProgramEmulated ? 64LL << 20 : 16LL << 20;
 
 // The runs of this test process so far stayed under kMemoryBound, where their memory is the
 // program's own: natively and without the sanitizers.

@@ -38,6 +38,9 @@ private:
     std::filesystem::path path_;
 };
 
+// Whether the built program runs under an emulator, being built for another machine.
+inline constexpr bool kProgramEmulated = KORVALEN_EMULATOR[0] != '\0';
+
 // Replaces this process with the built program, under the emulator that runs the tests
 // when it is built for another machine; returns only when that fails.
 void exec_built_program();

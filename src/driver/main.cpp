@@ -3,9 +3,11 @@
 
 #include <csignal>
 
+#include "driver/platform_file.h"
 #include "driver/run.h"
 
 int main() {
+    korvalen::platform::occupy_absent_standard_streams();
 #ifdef SIGPIPE
     // A write to a pipe whose reader has gone is then a failed write like any other, with
     // its diagnostic and exit status, instead of the end of the process without a word.

@@ -79,16 +79,6 @@ std::optional<FileIdentity> identity_of(HANDLE file) {
                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// Whatever has the name, file or directory: opening for no access with backup semantics
-// works for both.
-std::optional<FileIdentity> identity_of_name(const std::string& path) {
-    HANDLE file = create_file(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<FileIdentity> identity = identity_of(file);
-    CloseHandle(file);
-    return identity;
-}
-
 OpenedFile open_checked(const std::string& path, DWORD access, DWORD disposition, int mode) {
     OpenedFile opened;
     HANDLE file = create_file(path, access, disposition, FILE_ATTRIBUTE_NORMAL);
@@ -118,6 +108,16 @@ OpenedFile open_checked(const std::string& path, DWORD access, DWORD disposition
 }
 
 }  // namespace
+
+// Whatever has the name, file or directory: opening for no access with backup semantics
+// works for both.
+std::optional<FileIdentity> identity_of_name(const std::string& path) {
+    HANDLE file = create_file(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileIdentity> identity = identity_of(file);
+    CloseHandle(file);
+    return identity;
+}
 
 OpenedFile open_for_reading(const std::string& path) {
     return open_checked(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
@@ -197,6 +197,10 @@ void write_diagnostic(std::string_view line) {
     std::cerr << line << '\n';
 }
 
+// The C runtime keeps descriptors 0 to 2 for the standard streams whether or not the process
+// has them, so a file of the run never takes their numbers.
+void occupy_absent_standard_streams() {}
+
 }  // namespace korvalen::platform
 
 #else
@@ -248,6 +252,12 @@ OpenedFile open_checked(const std::string& path, int flags) {
 
 }  // namespace
 
+std::optional<FileIdentity> identity_of_name(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return identity_of(info);
+}
+
 OpenedFile open_for_reading(const std::string& path) { return open_checked(path, O_RDONLY); }
 
 OpenedFile open_for_writing(const std::string& path) { return open_checked(path, O_WRONLY | O_CREAT); }
@@ -295,6 +305,14 @@ std::optional<std::string> close_file(int handle) {
 }
 
 void write_diagnostic(std::string_view line) { std::cerr << line << '\n'; }
+
+void occupy_absent_standard_streams() {
+    for (int number = 0; number <= 2; ++number) {
+        if (fcntl(number, F_GETFD) != -1 || errno != EBADF) continue;
+        // An open takes the lowest free number, this one, as the numbers below it are open.
+        if (::open("/dev/null", O_RDWR) < 0) return;
+    }
+}
 
 }  // namespace korvalen::platform
 

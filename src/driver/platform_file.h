@@ -40,6 +40,9 @@ struct OpenedFile {
     int take_handle();
 };
 
+// Whatever has the name, without opening it; nothing when nothing has it.
+std::optional<FileIdentity> identity_of_name(const std::string& path);
+
 OpenedFile open_for_reading(const std::string& path);
 // Opens for writing, creating the file when absent; what it holds stays until it is cut.
 OpenedFile open_for_writing(const std::string& path);
@@ -57,5 +60,10 @@ std::optional<std::string> close_file(int handle);
 // Writes a diagnostic line to standard error, so that a console shows the names in it as
 // the file system took them.
 void write_diagnostic(std::string_view line);
+
+// Gives each of standard input, output and error that the program was started without the
+// null device, before any file is opened: a file of the run would otherwise take that number,
+// and a diagnostic or a name request would then write into it or read from it.
+void occupy_absent_standard_streams();
 
 }  // namespace korvalen::platform

@@ -30,6 +30,8 @@ void run_steps(RunFiles& files) {
     open_control_file(files);
     open_list_file(files);
     ControlNames names = read_control_file(*files.control, *files.list);
+    std::span<const FileName> input_names(names.inputs.data(), static_cast<std::size_t>(names.file_count));
+    note_input_names(files, input_names);
     for (int i = 0; i < names.file_count; ++i) {
         open_input_file(files, i + 1, names.inputs[static_cast<std::size_t>(i)]);
     }
@@ -38,7 +40,6 @@ void run_steps(RunFiles& files) {
     auto tables = std::make_unique<RunTables>();
     tables->headers.file_count = names.file_count;
     HeaderSinks sinks{*files.output, *files.list};
-    std::span<const FileName> input_names(names.inputs.data(), static_cast<std::size_t>(names.file_count));
     read_input_headers(files.inputs, input_names, sinks, tables->reader, tables->headers);
     merge_periods(files.inputs, tables->headers, *files.output, *files.list, tables->blocks, tables->stations);
     stop_run();

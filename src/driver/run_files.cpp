@@ -40,6 +40,21 @@ const std::string* same_as_guarded(const RunFiles& files, const platform::Opened
                      label + " is the same file as the " + other + ": writing it would destroy that file");
 }
 
+// A run that ends before the output is open has not checked every input against the list
+// file, which then still holds its earlier content: it is dropped unwritten, so that a list
+// that is an input the run did not reach is left as it was.
+void refuse_list_over_unopened_input(RunFiles& files) {
+    for (std::size_t i = files.inputs.size(); i < files.input_names.size(); ++i) {
+        if (platform::identity_of_name(files.input_names[i]) != files.list_identity) continue;
+        files.write_order.follower = nullptr;
+        files.list.reset();
+        throw RunFailure(FailureKind::unusable_name,
+                         "input file " + std::to_string(i + 1) + " " + shown_name(files.input_names[i]) +
+                             " is the same file as the list file " + kListFileName +
+                             ", which is left as it was");
+    }
+}
+
 }  // namespace
 
 void open_control_file(RunFiles& files) {
@@ -66,6 +81,10 @@ void open_list_file(RunFiles& files) {
     files.list.emplace(std::move(file), label, &files.write_order);
     files.list->defer_file();
     files.write_order.follower = &*files.list;
+}
+
+void note_input_names(RunFiles& files, std::span<const FileName> names) {
+    for (const FileName& name : names) files.input_names.emplace_back(without_trailing_blanks(view(name)));
 }
 
 void open_input_file(RunFiles& files, int number, const FileName& name) {
@@ -106,6 +125,7 @@ void close_run_files(RunFiles& files) {
     // here, the list has already dropped the records written from the failed batch on, and
     // is closed at the next call with the records before them.
     if (files.output) files.output->close();
+    if (files.list && !files.output && files.list_identity) refuse_list_over_unopened_input(files);
     if (files.list) files.list->close();
 }
 

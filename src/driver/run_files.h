@@ -3,6 +3,7 @@
 // the order of the run: control file, list file, inputs 1 to NFILES, output.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct RunFiles {
     std::vector<std::pair<platform::FileIdentity, std::string>> guarded;
     // The list file, which no file the run reads may be.
     std::optional<platform::FileIdentity> list_identity;
+    // The input names the control file gives, left-justified without trailing blanks: a run
+    // that ends before it opens them all still never writes the list over one of them.
+    std::vector<std::string> input_names;
 
     RunFiles() { inputs.reserve(kMaxFiles); }
 };
@@ -38,6 +42,7 @@ struct RunFiles {
 // write of its stream. The list file is emptied and written only once every file is open.
 void open_control_file(RunFiles& files);
 void open_list_file(RunFiles& files);
+void note_input_names(RunFiles& files, std::span<const FileName> names);
 // `name` is the left-justified name held for the run; a blank one is asked for on the console.
 void open_input_file(RunFiles& files, int number, const FileName& name);
 void open_output_file(RunFiles& files, const FileName& name);
