@@ -5,8 +5,9 @@
 // DIR receives input_01.dat ... and korvalen.inp (output merged.dat). STATIONS is one count
 // for every input or a comma-separated count per input. LAYOUT is `records` (a stamp line,
 // then one line per station, as the merging program writes them), `oneline` (a whole data
-// block on one line, values separated by blanks) or `mixed` (odd inputs records, even inputs
-// oneline). START is YEAR,DAY,HOUR of the first period (default 2013,360,0).
+// block on one line, values separated by blanks), `columns` (a whole data block on one line,
+// the stamp and station records as written laid end to end) or `mixed` (odd inputs records,
+// even inputs oneline). START is YEAR,DAY,HOUR of the first period (default 2013,360,0).
 
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum class Layout { records, oneline };
+enum class Layout { records, oneline, columns };
 
 // Collects text and hands it to the file in large pieces.
 class BufferedFile {
@@ -136,12 +137,14 @@ void write_input(const std::string& directory, const sample::Shape& shape, int i
             file.end_line();
             continue;
         }
+        // The records as the program writes them, each on its line or all on one.
         sample::append_stamp_record(file.text(), stamp);
-        file.end_line();
+        if (layout == Layout::records) file.end_line();
         for (int station = 0; station < shape.stations[static_cast<std::size_t>(input)]; ++station) {
             sample::append_station_record(file.text(), sample::station_values(shape, input, station, period));
-            file.end_line();
+            if (layout == Layout::records) file.end_line();
         }
+        if (layout == Layout::columns) file.end_line();
     }
     file.close();
 }
@@ -169,7 +172,7 @@ void write_control_file(const std::string& directory, int inputs) {
 int usage(const char* problem) {
     std::fprintf(stderr,
                  "korvalen_generate: %s\n"
-                 "usage: korvalen_generate DIR FILES STATIONS PERIODS records|oneline|mixed SEED "
+                 "usage: korvalen_generate DIR FILES STATIONS PERIODS records|oneline|columns|mixed SEED "
                  "[YEAR,DAY,HOUR]\n",
                  problem);
     return 2;
@@ -183,12 +186,15 @@ int main(int argc, char** argv) {
     std::string problem = sample::parse_shape(argv[2], argv[3], argv[4], argv[6], argc == 8 ? argv[7] : "", shape);
     if (!problem.empty()) return usage(problem.c_str());
     std::string_view layout = argv[5];
-    if (layout != "records" && layout != "oneline" && layout != "mixed") return usage("unknown LAYOUT");
+    if (layout != "records" && layout != "oneline" && layout != "columns" && layout != "mixed") {
+        return usage("unknown LAYOUT");
+    }
     std::string directory = argv[1];
     int inputs = static_cast<int>(shape.stations.size());
     for (int input = 0; input < inputs; ++input) {
         bool oneline = layout == "oneline" || (layout == "mixed" && input % 2 == 1);
-        write_input(directory, shape, input, oneline ? Layout::oneline : Layout::records);
+        write_input(directory, shape, input,
+                    layout == "columns" ? Layout::columns : oneline ? Layout::oneline : Layout::records);
     }
     write_control_file(directory, inputs);
     return 0;

@@ -12,7 +12,7 @@ usage: bench/run_benchmark.sh [options]
   --inputs N      input files (default 20)
   --stations N    stations per input (default 500)
   --periods N     hourly periods (default 240)
-  --layouts "L.." data-block layouts to run, of records, oneline, mixed (default "records oneline")
+  --layouts "L.." data-block layouts to run, of records, oneline, columns, mixed (default "records oneline")
   --runs N        timed runs of each command; the median is shown (default 5)
   --seed N        seed of the generated values (default 1)
   --workdir DIR   where the data goes (default: a new directory under ${TMPDIR:-/tmp})

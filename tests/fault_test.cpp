@@ -493,6 +493,14 @@ void write_long_file(const ScratchDir& dir, const std::string& name, const std::
 // things) counts with the program's.
 constexpr long long kMemoryBound = kProgramEmulated ? 64LL << 20 : 16LL << 20;
 
+// The runs of this test process so far stayed under kMemoryBound, where their memory is the
+// program's own: natively and without the sanitizers.
+void expect_bounded_memory() {
+    if (kMemoryMeasured && runs_natively()) {
+        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    }
+}
+
 // Inputs whose lines are far longer than any window the reader holds: each is read with the
 // memory of a short one.
 TEST(HugeInput, ARecordOf600MegabytesIsReadWithBoundedMemory) {
@@ -509,39 +517,35 @@ TEST(HugeInput, ARecordOf600MegabytesIsReadWithBoundedMemory) {
                                   block_records({{kFirstPeriod, {{1.5F, 2.5F, 3, 4, 5.5F, 6, 7.5F, 8}}},
                                                  {kSecondPeriod, {{1, 2, 3, 4, 5, 6, 7, 8}}}})));
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), merged_list(input, kSecondPeriod)));
-    if (kMemoryMeasured) {
-        EXPECT_LT(peak_child_bytes(), kMemoryBound);
-    }
+    expect_bounded_memory();
 }
 
-TEST(HugeInput, LinesEndedByCarriageReturnsAloneAreSkippedWithBoundedMemory) {
-    // 400 MB of lines of 79 characters, each ended by a carriage return alone: the whole
-    // file is one line, of which the first record is the dataset record and the rest is in
-    // no record, so the header ends early.
-    ScratchDir dir;
-    const std::string header = with_lone_carriage_returns(surf_file(one_station_input()));
-    write_long_file(dir, "in1.dat", header, std::string(79, 'x') + "\r", 5'000'000, "");
-    dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
-    RunResult result = dir.run();
-    EXPECT_EQ(result.exit_status, 12);
-    EXPECT_TRUE(mentions(result, "input file 1 \"in1.dat\" ended after record 1")) << result.standard_error;
-    if (kMemoryMeasured) {
-        EXPECT_LT(peak_child_bytes(), kMemoryBound);
-    }
-}
+// Inputs of one line of 400 MB after their first record: the rest of that line is in no
+// record, so the header ends early.
+struct OneLongLineCase {
+    const char* reason;
+    std::string head;
+    std::string filler;  // repeated to 400 MB
+};
 
-TEST(HugeInput, AFileWithNoLineEndIsReadWithBoundedMemory) {
-    // A dataset record that the checks take, going on for 400 MB without a line end.
-    ScratchDir dir;
+TEST(HugeInput, TheRestOfALineOf400MegabytesIsSkippedWithBoundedMemory) {
     const std::string header = surf_file(one_station_input());
-    write_long_file(dir, "in1.dat", header.substr(0, header.find('\r')), "0123456789", 40'000'000, "");
-    dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
-    RunResult result = dir.run();
-    EXPECT_EQ(result.exit_status, 12);
-    EXPECT_TRUE(mentions(result, "input file 1 \"in1.dat\" ended after record 1")) << result.standard_error;
-    if (kMemoryMeasured) {
-        EXPECT_LT(peak_child_bytes(), kMemoryBound);
+    const OneLongLineCase cases[] = {
+        {"lines of 79 characters, each ended by a carriage return alone", with_lone_carriage_returns(header),
+         std::string(79, 'x') + "\r"},
+        {"a dataset record that the checks take, going on without a line end", header.substr(0, header.find('\r')),
+         "0123456789"},
+    };
+    for (const OneLongLineCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        write_long_file(dir, "in1.dat", c.head, c.filler, 400'000'000 / c.filler.size(), "");
+        dir.write("korvalen.inp", control_file({"in1.dat"}, "out.dat"));
+        RunResult result = dir.run();
+        EXPECT_EQ(result.exit_status, 12);
+        EXPECT_TRUE(mentions(result, "input file 1 \"in1.dat\" ended after record 1")) << result.standard_error;
     }
+    expect_bounded_memory();
 }
 
 // The peak resident memory of a running process, from its status, in bytes.
@@ -573,26 +577,15 @@ TEST(HugeInput, AnInputWithoutEndFailsItsFileTypeCheckWithBoundedMemory) {
     const std::optional<std::string> list = dir.read("korvalen.lst");
     ASSERT_TRUE(list.has_value());
     EXPECT_NE(list->find(" Error - Input file is not a SURF.DAT file"), std::string::npos);
-    if (kMemoryMeasured) {
-        EXPECT_LT(peak_child_bytes(), kMemoryBound);
-    }
+    expect_bounded_memory();
 }
 
 TEST(HugeInput, AnEndlessControlFileIsReadOnWithFlatMemory) {
-    if (const char* command = std::getenv("KORVALEN_RUN"); command != nullptr && *command != '\0') {
-        GTEST_SKIP() << "needs the native program, to watch its memory";
-    }
+    if (!runs_natively()) GTEST_SKIP() << "needs the native program, to watch its memory";
     // The control file's first record never ends: the run passes over it until stopped.
     ScratchDir dir;
     std::filesystem::create_symlink("/dev/zero", dir.path() / "korvalen.inp");
-    pid_t child = fork();
-    if (child == 0) {
-        int null = open("/dev/null", O_RDWR);
-        if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(126);
-        if (chdir(dir.path().c_str()) != 0) _exit(126);
-        exec_built_program();
-        _exit(127);
-    }
+    const pid_t child = start_program(dir);
     ASSERT_GT(child, 0);
     usleep(500'000);
     const long long early_peak = peak_memory_of(child);
@@ -601,9 +594,8 @@ TEST(HugeInput, AnEndlessControlFileIsReadOnWithFlatMemory) {
     const long long late_peak = peak_memory_of(child);
     const long long late_read = bytes_read_by(child);
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the run ended by itself, with status " << status;
+    const NativeRun run = wait_for_program(dir, child);
+    EXPECT_EQ(run.result.exit_status, 128 + SIGKILL) << "the run ended by itself";
     EXPECT_GT(late_read, early_read + (100LL << 20)) << "the reads went on";
     EXPECT_GT(early_peak, 0);
     EXPECT_LT(late_peak, kMemoryBound);

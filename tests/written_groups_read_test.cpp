@@ -112,6 +112,7 @@ WrittenGroups tested_groups;
 struct GroupCounts {
     std::uint64_t from_records = 0;
     std::uint64_t from_values = 0;
+    std::uint64_t from_record_runs = 0;
 };
 GroupCounts group_counts;
 
@@ -125,6 +126,12 @@ std::size_t counted_values(const char*& text, const char* end, std::span<const F
     std::size_t taken = tested_groups.take_values(text, end, targets);
     group_counts.from_values += taken;
     return taken;
+}
+
+std::size_t counted_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
+    std::size_t records = tested_groups.take_record_run(held, targets, bytes);
+    group_counts.from_record_runs += records * kValues;
+    return records;
 }
 
 enum class Way { value_by_value, by_groups, data_block_reader };
@@ -157,10 +164,12 @@ struct Filled {
 
     // The targets of a data block of `stations`, as DataBlockReader makes them: the stamp's
     // eight integers, then each station's values as their columns, the first starting a group.
+    // Three stations of four are marked as the records they are, as DataBlockReader marks
+    // them all, so that runs of records and single fields are both taken.
     std::vector<FreeTarget> block_targets(std::size_t stations) {
         std::vector<FreeTarget> targets = {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
                                            stamp.end_year,   stamp.end_day,   stamp.end_hour,   stamp.end_second};
-        for (std::size_t s = 0; s < stations; ++s) add_station_targets(targets, *tables, s);
+        for (std::size_t s = 0; s < stations; ++s) add_station_targets(targets, *tables, s).group_is_record = s % 4 != 3;
         return targets;
     }
 
@@ -194,11 +203,13 @@ public:
         const std::vector<FreeTarget> plain_targets = plain.block_targets(count);
         const std::vector<FreeTarget> grouped_targets = grouped.block_targets(count);
         FreeFormatReader plain_reader;
-        FreeFormatReader grouped_reader(WrittenGroups{counted_record, counted_values});
+        FreeFormatReader grouped_reader(WrittenGroups{counted_record, counted_values, counted_record_run});
         const std::string label = "input file 1 \"a.dat\"";
         RecordReader plain_in = RecordReader::over_bytes(bytes, label);
         RecordReader grouped_in = RecordReader::over_bytes(bytes, label);
-        RecordReader block_in = RecordReader::over_bytes(bytes, label);
+        // Through a small window, so that runs of records end where the held bytes do and
+        // long lines come in pieces.
+        RecordReader block_in = RecordReader::over_bytes_in_window(bytes, kBlockReaderWindow, label);
         for (int read = 1; read <= kMostReads; ++read) {
             plain.read([&] { return plain_reader.read(plain_in, plain_targets, accept_end_of_file) == FreeReadOutcome::done; });
             grouped.read([&] {
@@ -227,6 +238,7 @@ public:
 
 private:
     static constexpr int kMostReads = 4;
+    static constexpr std::size_t kBlockReaderWindow = 700;
 
     Filled& filled(Way way) { return filled_[static_cast<std::size_t>(way)]; }
     const Filled& filled(Way way) const { return filled_[static_cast<std::size_t>(way)]; }
@@ -337,6 +349,15 @@ std::vector<BlockCase> hand_picked_cases() {
         {"a record with a value after its eight", lines({kStampRecord, station_record(kRow1) + " 7"}), 2},
         {"a whole block on one line", kStampRecord + " " + joined(kRow1) + " " + joined(kRow2) + "  " + joined(kEdges),
          3},
+        {"station records as written laid end to end on one line",
+         kStampRecord + station_record(kRow1) + station_record(kRow2) + station_record(kEdges) + station_record(kRow1),
+         4},
+        {"records end to end after the stamp's line, one a column short, one followed by a tab",
+         lines({kStampRecord, station_record(kRow1) + station_record(kRow2).substr(1) + station_record(kRow1) + "\t" +
+                                  station_record(kRow2) + "," + station_record(kRow1)}),
+         5},
+        {"records end to end, one with a value that no field writes",
+         kStampRecord + station_record(kRow1) + station_record(with_value(kRow2, 2, "1.5")) + station_record(kRow1), 3},
         {"blank records between station records",
          lines({kStampRecord, "", station_record(kRow1), "   ", "\t", station_record(kRow2)}), 2},
         {"leading zeros", lines({kStampRecord, joined({"02.500", "0270.000", "030", "08", "00.150", "065", "01.000", "00"}),
@@ -508,14 +529,16 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
     // A carriage return alone hides the rest of the text from the reader: seldom.
     const std::string line_end = rng() % 20 == 0 ? "\r" : (rng() % 2 == 0 ? "\r\n" : "\n");
     const unsigned other_percent = std::array{0U, 0U, 1U, 4U, 20U}[rng() % 5];
-    const int arrangement = static_cast<int>(rng() % 3);  // records as written, one line, broken anywhere
-    const unsigned line_break_percent = arrangement == 1 ? 0 : 15;
+    // Records as written, one line, broken anywhere, records as written end to end on one line.
+    const int arrangement = static_cast<int>(rng() % 4);
+    const bool on_one_line = arrangement == 1 || arrangement == 3;
+    const unsigned line_break_percent = on_one_line ? 0 : 15;
     const bool blanks_only = rng() % 2 == 0;
     const int blocks = 1 + static_cast<int>(rng() % 3);
     std::string text;
     for (int b = 0; b < blocks; ++b) {
         text += rng() % 2 == 0 ? kStampRecord : "2013 32 1 0 2013 32 2 0";
-        text += arrangement == 1 ? " " : line_end;
+        text += arrangement == 1 ? " " : arrangement == 3 ? "" : line_end;
         for (int s = 0; s < stations; ++s) {
             std::array<std::string, kValues> row;
             bool as_written = true;
@@ -524,7 +547,7 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
                 row[static_cast<std::size_t>(k)] = other ? other_spelling(k, rng) : written_value(k, rng);
                 as_written = as_written && !other;
             }
-            if (arrangement == 0 && (as_written || rng() % 2 == 0)) {
+            if ((arrangement == 0 || arrangement == 3) && (as_written || rng() % 2 == 0)) {
                 // A station record, most often as the program writes it.
                 std::string record = station_record(row);
                 switch (rng() % 12) {
@@ -534,15 +557,17 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
                     case 3: record[rng() % record.size()] = " -.0123456789+eE*,/\tx"[rng() % 21]; break;
                     default: break;
                 }
-                text += record + line_end;
+                text += record;
+                if (arrangement == 0) text += line_end;
                 continue;
             }
             for (int k = 0; k < kValues; ++k) {
                 text += row[static_cast<std::size_t>(k)];
                 text += separator(rng, blanks_only, line_end, line_break_percent);
             }
-            if (arrangement != 1 && rng() % 2 == 0) text += line_end;
+            if (!on_one_line && rng() % 2 == 0) text += line_end;
         }
+        if (arrangement == 3) text += line_end;
     }
     if (rng() % 3 == 0) {
         // Without the last line end, or with the text cut anywhere.
@@ -586,6 +611,7 @@ TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
         EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
         EXPECT_GT(reads.endings.failure, kTexts / 10);
         EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2) << set.name;
+        EXPECT_GT(group_counts.from_record_runs, std::uint64_t{kValues} * kTexts / 20) << set.name;
         // Groups of values apart from their records are taken on little-endian machines only.
         if (written::kLittleEndian) {
             EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2) << set.name;

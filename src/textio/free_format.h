@@ -53,6 +53,13 @@ struct WrittenGroups {
     std::size_t (*take_record)(std::string_view record, std::span<const FreeTarget> targets) = nullptr;
     // The values from `text` on; moves `text` past them.
     std::size_t (*take_values)(const char*& text, const char* end, std::span<const FreeTarget> targets) = nullptr;
+    // Whole records from the start of `held`, the bytes a reader holds from its next record
+    // on, each a record as written ended by a carriage return and a line feed, for as long
+    // as they are so and the targets' records lie one after another as they do: copied as
+    // one span. Returns the number of records taken, each a group of targets, and sets
+    // `bytes` to their length with their line ends.
+    std::size_t (*take_record_run)(std::string_view held, std::span<const FreeTarget> targets,
+                                   std::size_t& bytes) = nullptr;
 };
 
 class FreeFormatReader {

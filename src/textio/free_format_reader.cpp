@@ -262,6 +262,17 @@ FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTar
             comma_flag = false;
             next = end;
             if (target == last) return true;
+            // The records after one spelled as written most often are too: a run of them is
+            // checked in one sweep and copied as one span.
+            if (groups_.take_record_run != nullptr && target->starts_group) {
+                std::size_t bytes = 0;
+                const std::size_t records = groups_.take_record_run(in.held_ahead(), std::span(target, last), bytes);
+                if (records != 0) {
+                    in.pass_records(bytes, static_cast<std::int64_t>(records));
+                    target += records * taken;
+                    if (target == last) return true;
+                }
+            }
         }
     };
     // Takes the next piece of the record, the characters from `next` on carried into it.

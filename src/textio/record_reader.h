@@ -48,6 +48,18 @@ public:
     static constexpr std::size_t kReadablePastRecord = 64;
     static constexpr std::size_t kReadableBeforeRecord = 8;
 
+    // The bytes held from the next record on, as far as they have been read (none while the
+    // line of the record last handed out is unfinished); valid until the next call.
+    std::string_view held_ahead() const {
+        return unfinished_line_ ? std::string_view() : std::string_view(held() + begin_, end_ - begin_);
+    }
+    // Passes over the first `bytes` of held_ahead(), which the caller has found to be `count`
+    // whole records, each ending in a line feed and holding no carriage return before its end.
+    void pass_records(std::size_t bytes, std::int64_t count) {
+        begin_ += bytes;
+        record_number_ += count;
+    }
+
     // Whether the current record goes on past the view last handed out.
     bool record_continues() const { return record_continues_; }
     // Takes the next piece of the current record, its first `carried` characters being the

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -88,6 +89,56 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     if (!IsAsWritten(record.data())) return 0;
     copy_fields<Layout>(record.data(), targets.data(), std::make_index_sequence<kFields>{});
     return kFields;
+}
+
+// Takes the run of records from the start of `held` that are each spelled as `Layout` writes
+// them (`IsAsWritten`) and ended by a carriage return and a line feed, one group of targets
+// each, where each group's record follows the one before in the targets' memory as in
+// `held`: the run is copied as one span. See WrittenGroups::take_record_run.
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline std::size_t take_record_run_as_written(std::string_view held,
+                                                                    std::span<const FreeTarget> targets,
+                                                                    std::size_t& bytes) {
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLine = record_length(Layout) + 2;
+    const std::size_t most = std::min(held.size() / kLine, targets.size() / kFields);
+    if (most == 0) return 0;
+    const char* line = held.data();
+    char* const first_record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
+    std::size_t records = 0;
+    // The check of each record reads 64 columns from its start, within the reader's slack.
+    while (records < most && line[kLine - 2] == '\r' && line[kLine - 1] == '\n' &&
+           static_cast<char*>(targets[records * kFields].place) == first_record + records * kLine + offset_of(Layout, 0) &&
+           targets[records * kFields].group_is_record && IsAsWritten(line)) {
+        ++records;
+        line += kLine;
+    }
+    bytes = records * kLine;
+    std::memcpy(first_record, held.data(), bytes);
+    return records;
+}
+
+// Takes a group whose text from `window` on is its record as `Layout` writes it, fields and
+// blanks alike, followed by a blank or the record's end, as where records as written are
+// laid end to end on one line: the record's text is copied whole. `text` is where the
+// group's first value starts, after the blanks from `window` on. Cheap tests go first, so
+// that text spaced otherwise costs little more: blanks in the first field before its value
+// (so a value that fills the field is left to the other group reads), and the point of an
+// `F8.3` value four columns before the field's end.
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline bool take_window_as_written(const char* window, const char* text, const char* end,
+                                                         const FreeTarget* targets) {
+    constexpr std::size_t kLength = record_length(Layout);
+    constexpr std::size_t kFirst = offset_of(Layout, 0);
+    constexpr LayoutStep kFirstStep = Layout.steps[0];
+    const std::size_t blanks = static_cast<std::size_t>(text - window);
+    if (blanks - (kFirst + 1) >= kFirstStep.width - 1) return false;  // not within kFirst + 1 .. kFirst + width - 1
+    if (kFirstStep.op == LayoutOp::real && window[kFirst + kFirstStep.width - 4] != '.') return false;
+    if (static_cast<std::size_t>(end - window) < kLength) return false;
+    if (window[kLength] != ' ' && window + kLength != end) return false;
+    if (!IsAsWritten(window)) return false;
+    copy_fields<Layout>(window, targets, std::make_index_sequence<Layout.size>{});
+    return true;
 }
 
 // The columns of the eight words of a group, as `Layout`'s fields write them.

@@ -114,20 +114,36 @@ using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* 
 // fields of `Layout`, group by group for as long as the values are spelled as those fields
 // write them and parted by blanks alone: returns the number of targets filled (0 when the
 // first group must be read value by value), and moves `text` past their values and the
-// blanks after them. `TakeGroup` takes each group as take_written_group does.
-template <const RecordLayout& Layout, GroupTake TakeGroup>
+// blanks after them. `TakeGroup` takes each group as take_written_group does, where the
+// group's text is not its record as written (take_window_as_written, with `IsAsWritten`).
+template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
 std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLength = record_length(Layout);
+    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
+    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
     if (!kLittleEndian) return 0;
     // Kept in locals, which the stores to the targets cannot change.
     const char* at = text;
     const FreeTarget* group = targets.data();
     // Groups start kFields targets apart, as long as a whole group is left.
     const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
+    // Where the blanks before the group at `at` begin: a record's text starts there if any.
+    // Before a record's first character lies its reader's line feed or cleared room, never
+    // a blank.
+    const char* window = at;
+    while (window != at - kLeadingBlanks && window[-1] == ' ') --window;
     unsigned length = 0;
-    while (at != end && group != groups_end && group->starts_group && TakeGroup(at, end, group, length)) {
+    while (at != end && group != groups_end && group->starts_group) {
+        if (take_window_as_written<Layout, IsAsWritten>(window, at, end, group)) {
+            at = window + kLength;
+        } else if (TakeGroup(at, end, group, length)) {
+            at += length;
+        } else {
+            break;
+        }
         group += kFields;
-        at += length;
+        window = at;
         while (*at == ' ') ++at;  // the record's end character is no blank
     }
     text = at;
@@ -135,8 +151,13 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
 }
 
 template <const RecordLayout& Layout>
+std::size_t take_baseline_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
+    return take_record_run_as_written<Layout, is_record_as_written<Layout>>(held, targets, bytes);
+}
+
+template <const RecordLayout& Layout>
 std::size_t take_baseline_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_written_values<Layout, take_written_group<Layout>>(text, end, targets);
+    return take_written_values<Layout, take_written_group<Layout>, is_record_as_written<Layout>>(text, end, targets);
 }
 
 }  // namespace korvalen::written

@@ -39,6 +39,13 @@
 //        a record's from its last word on
 //   [R1] a whole record: [G8] to [G11] over   is_record_as_written       is_vector_record_as_written
 //        its columns
+//   [R2] a run of whole records, each ended   take_baseline_record_run:  take_avx2_record_run:
+//        by CR LF, copied as one span         [R1] for each record       [R1] for each record
+//   [R3] a group whose text is its record as  take_baseline_values:      take_avx2_values:
+//        written, laid end to end with others [R1] on the window         [R1] on the window
+//
+// [R2] and [R3] are one code for both reads, in group_words.h (take_record_run_as_written,
+// take_window_as_written), given the record check of [R1] that each read uses.
 //
 // [G2] and [G4] take other steps here than in the portable read: bits cleared in a fixed
 // count and one run of shifts, where the portable read counts per value; the outcome is
@@ -417,9 +424,16 @@ template <const RecordLayout& Layout>
 }
 
 template <const RecordLayout& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record_run(
+    std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
+    return take_record_run_as_written<Layout, is_vector_record_as_written<Layout>>(held, targets, bytes);
+}
+
+template <const RecordLayout& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_values(
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_written_values<Layout, take_avx2_group<Layout>>(text, end, targets);
+    return take_written_values<Layout, take_avx2_group<Layout>, is_vector_record_as_written<Layout>>(text, end,
+                                                                                                   targets);
 }
 
 }  // namespace korvalen::written

@@ -23,7 +23,7 @@ namespace korvalen {
 template <const RecordLayout& Layout>
 constexpr WrittenGroups baseline_written_groups() {
     using namespace written;
-    return {take_written_record<Layout>, take_baseline_values<Layout>};
+    return {take_written_record<Layout>, take_baseline_values<Layout>, take_baseline_record_run<Layout>};
 }
 
 // The same reads, with the newer vector instructions when the machine has them: the text
@@ -32,7 +32,9 @@ template <const RecordLayout& Layout>
 WrittenGroups written_groups() {
 #if defined(KORVALEN_AVX2_COLUMNS)
     using namespace written;
-    if (machine_has_avx2()) return {take_avx2_record<Layout>, take_avx2_values<Layout>};
+    if (machine_has_avx2()) {
+        return {take_avx2_record<Layout>, take_avx2_values<Layout>, take_avx2_record_run<Layout>};
+    }
 #endif
     return baseline_written_groups<Layout>();
 }
