@@ -221,9 +221,12 @@ void RecordReader::take_record_part(std::string_view& part, std::size_t scanned,
         const char* record_end = find_record_end(held() + begin_ + scanned, held_end, line_ends);
         if (record_end != held_end) {
             part = std::string_view(held() + begin_, static_cast<std::size_t>(record_end - (held() + begin_)));
-            begin_ = static_cast<std::size_t>(record_end + 1 - held());
-            // After a carriage return the line goes on to its line feed, in no record.
-            to_line_feed_ = *record_end == '\r';
+            // A carriage return and the line feed after it, when held, are passed over now,
+            // so that the records after this one are held ahead whole.
+            const bool held_crlf = *record_end == '\r' && record_end + 1 != held_end && record_end[1] == '\n';
+            begin_ = static_cast<std::size_t>(record_end + (held_crlf ? 2 : 1) - held());
+            // After a lone carriage return the line goes on to its line feed, in no record.
+            to_line_feed_ = *record_end == '\r' && !held_crlf;
             unfinished_line_ = unfinished_line_ || to_line_feed_;
             record_continues_ = false;
             return;
