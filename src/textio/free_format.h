@@ -14,6 +14,7 @@
 
 namespace korvalen {
 
+// What a free-format target holds.
 enum class ValueKind : std::uint8_t { integer, real };
 
 // One target of a free-format read: a 32-bit integer or a 32-bit real, held as a number

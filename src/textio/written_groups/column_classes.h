@@ -63,11 +63,12 @@ inline void keep_columns_below(ColumnClasses& classes, std::size_t length) {
     classes.zero &= kept;
 }
 
-// With the instructions every machine of its kind has. Always inlined, so that the masks
-// stay in registers for the checks that use them.
+// Column classes with the instructions every machine of its kind has: SSE2 on x86-64,
+// plain code elsewhere. To keep the masks in registers for the checks that use them, every
+// member is always inlined.
 struct BaselineColumns {
-    // Whether `bits` has at least `count` of its bits set: the lowest ones cleared one by one,
-    // for want of a bit count.
+    // Whether `bits` has at least `count` of its bits set. Not every machine of its kind has
+    // a bit count, so the lowest bits are cleared one by one.
     [[gnu::always_inline]] static bool at_least(std::uint64_t bits, int count) {
         for (int i = 1; i < count; ++i) bits &= bits - 1;
         return bits != 0;

@@ -185,9 +185,10 @@ template <const RecordLayout& Layout, std::size_t Index>
     std::memcpy(record + word_offset_in_record<Layout, Index>(), &word, sizeof word);
 }
 
-// The words at their targets; where those are the fields of one record, each word is
-// stored whole from the last to the first, so that the columns a word's blanks cover before
-// its field are the blanks between fields or those of an earlier field, stored after it.
+// The words at their targets. Where those are the fields of one record, each word is
+// stored whole, and its blanks cover columns before its field: the blanks between fields,
+// or an earlier field's columns. The words are therefore stored from the last to the
+// first, each earlier field after the blanks that covered it.
 template <const RecordLayout& Layout, std::size_t... Index>
 [[gnu::always_inline]] inline void store_words(const std::uint64_t* words, const FreeTarget* targets,
                                                std::index_sequence<Index...>) {

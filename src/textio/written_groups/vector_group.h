@@ -90,8 +90,8 @@ struct RepeatedByte {
     }
 };
 
-// Defined apart from the reads, so that these reads take each from memory as an operand
-// instead of building it afresh in every pass of their loops.
+// A constant built inside the reads would be built afresh in every pass of their loops; one
+// defined apart (vector_group.cpp) is taken from memory as an operand instead.
 extern const RepeatedByte kBlanks;
 extern const RepeatedByte kPoints;
 extern const RepeatedByte kLowFourBits;
@@ -298,8 +298,8 @@ constexpr std::uint64_t columns_before_text(std::uint64_t last, std::uint64_t be
 // but for a real that ends in its point, such as "9999.": its word is the five columns
 // that end with the point, then "000" as the fraction. `values` are the columns of the
 // window's values and `value_ends` their last columns; false when such a real is longer
-// than five columns. Kept out of the group read, which seldom needs it, so that the read
-// keeps its words in registers.
+// than five columns. The group read seldom needs this, and keeps its words in registers
+// only while this is not inlined into it.
 template <const RecordLayout& Layout>
 [[gnu::target("bmi"), gnu::noinline]] bool point_ended_columns(const char* text, std::uint64_t values,
                                                                std::uint64_t value_ends, std::uint64_t point_ends,
