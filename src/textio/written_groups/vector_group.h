@@ -14,15 +14,15 @@
 //   [G1] blanks and the record's end part     take_written_group:        take_vector_group:
 //        the values; the window's last        separators, values         separators, values
 //        column only ends the value before it
-//   [G2] eight values end in the window       at_least(ends, 8)          seven _blsr_u64, then ends
-//   [G3] each value right-justified in a      take_word:                 end_aligned_words and
+//   [G2] eight values end in the window       at_least(ends, 8)          eighth_end, _pdep_u64
+//   [G3] each value right-justified in a      take_word:                 words_ending_at and
 //        word of eight columns                right_justified            blanks_before_values
 //   [G4] no value longer than its word        too_long (blanks above 7)  nine_long
 //   [G5] an `Iw` value no longer than its     too_long (+ width - 8)     the word's blank columns
 //        field                                                           before the field, as [G8]
-//   [G6] a real ending in its point takes     take_word's last branch    point_ended_columns
-//        "000" as its fraction; at most five
-//        columns long
+//   [G6] a real ending in its point takes     take_word's last branch    six_long at point_ends;
+//        "000" as its fraction; at most five                             end_points_with_zero_
+//        columns long                                                    fraction
 //   [G7] the last value ends before a         separators >> group_end    separators >> group_end
 //        separator
 //   [G8] each column holds a class its field  is_spelled_as_written:     misspelled_bytes: allowed;
@@ -47,9 +47,10 @@
 // [R2] and [R3] are one code for both reads, in group_words.h (take_record_run_as_written,
 // take_window_as_written), given the record check of [R1] that each read uses.
 //
-// [G2] and [G4] take other steps here than in the portable read: bits cleared in a fixed
-// count and one run of shifts, where the portable read counts per value; the outcome is
-// the same, and the differential tests compare the two on every spelling they generate.
+// [G2], [G4] and [G6] take other steps here than in the portable read: the eighth end
+// deposited at once and runs of shifts, where the portable read counts per value; the
+// outcome is the same, and the differential tests compare the two on every spelling they
+// generate.
 
 #include "textio/written_groups/column_classes.h"
 
@@ -263,60 +264,63 @@ template <const RecordLayout& Layout>
     return _mm256_testz_si256(wrong, wrong) != 0;
 }
 
-// [G3] Four words of eight columns, `columns`, each made a blank in every column at and below
-// its highest blank, which is the blank before its value, and in the columns of word 0 set
-// in `before_text`, which come before the text, where no blank need be.
-[[gnu::target("avx2")]] inline __m256i blanks_before_values(const std::uint64_t* columns, std::uint64_t before_text) {
-    const __m256i words = _mm256_set_epi64x(static_cast<long long>(columns[3]), static_cast<long long>(columns[2]),
-                                            static_cast<long long>(columns[1]), static_cast<long long>(columns[0]));
-    const __m256i blank = kBlanks.vector();
-    __m256i before_value =
-        _mm256_cmpeq_epi8(words, blank) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
-    before_value |= _mm256_srli_epi64(before_value, 8);
-    before_value |= _mm256_srli_epi64(before_value, 16);
-    before_value |= _mm256_srli_epi64(before_value, 32);
-    return _mm256_blendv_epi8(words, blank, before_value);
+// The eight columns from `columns` on in every word of a vector: a load alone.
+[[gnu::target("avx2")]] inline __m256i word_in_every_word(const char* columns) {
+    std::uint64_t word;
+    std::memcpy(&word, columns, sizeof word);
+    return _mm256_set1_epi64x(static_cast<long long>(word));
 }
 
-// The columns of a word that come before the text, where the word's last column is
-// column `last` of the text and its first `before_last` columns before that.
-constexpr std::uint64_t columns_before_text(std::uint64_t last, std::uint64_t before_last) {
-    return last < before_last ? ~std::uint64_t{0} >> (8 * (8 - (before_last - last))) : 0;
+// Four words of eight columns, word k the eight that end with the value ending at column
+// `last[k]` of `text`, as they stand in the text: each loaded into every word of a vector and
+// the four blended into one, which keeps the loads off the unit that moves bytes between
+// words.
+[[gnu::target("avx2")]] inline __m256i words_ending_at(const char* text, const std::uint64_t* last) {
+    return _mm256_blend_epi32(
+        _mm256_blend_epi32(word_in_every_word(text + last[0] - 7), word_in_every_word(text + last[1] - 7), 0x0C),
+        _mm256_blend_epi32(word_in_every_word(text + last[2] - 7), word_in_every_word(text + last[3] - 7), 0xC0),
+        0xF0);
 }
 
-// Four words, word k the eight columns that end with the value ending at column `last[k]`
-// of `text`, its blanks before the value as blanks_before_values makes them.
-[[gnu::target("avx2")]] inline __m256i end_aligned_words(const char* text, const std::uint64_t* last,
-                                                       std::uint64_t before_text) {
-    std::uint64_t columns[4];
-    for (std::size_t k = 0; k < 4; ++k) std::memcpy(&columns[k], text + last[k] - 7, 8);
-    return blanks_before_values(columns, before_text);
-}
+// [G6] The four words of `words`, starting with word `First` of a group of `Layout`, each of
+// a real field that ends in its point (such as "9999.") made the five columns that end with
+// the point, then "000" as the fraction; `before_value` (the bytes that blanks_before_values
+// is to make blanks) follows its word.
+template <const RecordLayout& Layout, std::size_t First>
+struct PointEndedWords {
+    alignas(32) std::uint64_t last_column[4];  // a real word's last column, none of an `Iw` word's
+    alignas(32) std::uint64_t point_last[4];   // that column holding a point; never for an `Iw` word
 
-// [G6] The columns of the eight words of a group some of whose values end in their points, at
-// the columns set in `point_ends`, for blanks_before_values: those of end_aligned_words,
-// but for a real that ends in its point, such as "9999.": its word is the five columns
-// that end with the point, then "000" as the fraction. `values` are the columns of the
-// window's values and `value_ends` their last columns; false when such a real is longer
-// than five columns. The group read seldom needs this, and keeps its words in registers
-// only while this is not inlined into it.
-template <const RecordLayout& Layout>
-[[gnu::target("bmi"), gnu::noinline]] bool point_ended_columns(const char* text, std::uint64_t values,
-                                                               std::uint64_t value_ends, std::uint64_t point_ends,
-                                                               std::uint64_t* columns, std::uint64_t& before_text) {
-    std::uint64_t six_long = values & (values >> 1);
-    six_long &= (six_long >> 2) & (six_long >> 4);
-    if (((six_long << 5) & point_ends) != 0) return false;
-    for (std::size_t k = 0; k < 8; ++k) {
-        const std::uint64_t last = static_cast<std::uint64_t>(__builtin_ctzll(value_ends));
-        value_ends &= value_ends - 1;
-        const bool real_point_end = Layout.steps[k].op == LayoutOp::real && ((point_ends >> last) & 1) != 0;
-        const std::uint64_t before_last = real_point_end ? 4 : 7;
-        std::memcpy(&columns[k], text + last - before_last, 8);
-        if (real_point_end) columns[k] = (columns[k] & ~kFractionColumns) | kZeroFraction;
-        if (k == 0) before_text = columns_before_text(last, before_last);
+    constexpr PointEndedWords() : last_column{}, point_last{} {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const bool real = Layout.steps[First + k].op == LayoutOp::real;
+            last_column[k] = real ? 0xFF00000000000000 : 0;
+            point_last[k] = real ? 0x2E00000000000000 : 1;
+        }
     }
-    return true;
+};
+
+template <const RecordLayout& Layout, std::size_t First>
+[[gnu::target("avx2")]] inline void end_points_with_zero_fraction(__m256i& words, __m256i& before_value) {
+    static constexpr PointEndedWords<Layout, First> kWords;
+    const __m256i point_ended =
+        _mm256_cmpeq_epi64(words & _mm256_load_si256(reinterpret_cast<const __m256i*>(kWords.last_column)),
+                           _mm256_load_si256(reinterpret_cast<const __m256i*>(kWords.point_last)));
+    const __m256i zero_fraction = _mm256_set1_epi64x(static_cast<long long>(kZeroFraction));
+    words = _mm256_blendv_epi8(words, _mm256_srli_epi64(words, 24) | zero_fraction, point_ended);
+    before_value = _mm256_blendv_epi8(before_value, _mm256_srli_epi64(before_value, 24), point_ended);
+}
+
+// [G3] Four words, each made a blank in every byte of `before_value` and below: set in its
+// blanks and in the columns before the text, that byte's highest is the blank before the
+// word's value. With each word's bytes reversed, those bytes are the lowest set one and all
+// above it, which a word or'ed with its negation has set.
+[[gnu::target("avx2")]] inline __m256i blanks_before_values(__m256i words, __m256i before_value) {
+    const __m256i reversed_bytes = _mm256_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7,
+                                                   8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i reversed = _mm256_shuffle_epi8(before_value, reversed_bytes);
+    const __m256i filled = reversed | _mm256_sub_epi64(_mm256_setzero_si256(), reversed);
+    return _mm256_blendv_epi8(words, kBlanks.vector(), _mm256_shuffle_epi8(filled, reversed_bytes));
 }
 
 // Word `Index` of the group's words, the four of `low` and the four of `high`.
@@ -360,39 +364,42 @@ template <const RecordLayout& Layout>
     const std::uint64_t separators = blanks | ~columns_below(left);
     const std::uint64_t values = ~separators & columns_below(kWindow - 1);
     const std::uint64_t value_ends = values & ~(values >> 1);
-    // [G2] The last columns of the first eight values.
+    // [G2] The eighth value's end, the group's last column, deposited from the first eight
+    // value ends at once.
+    const std::uint64_t eighth_end = _pdep_u64(std::uint64_t{1} << 7, value_ends);
+    if (eighth_end == 0) return false;  // fewer than eight values end in the window
+    const std::uint64_t group_end = _tzcnt_u64(eighth_end) + 1;
+    // [G7] The last value ends before a separator, and [G4] none is longer than a word: a run
+    // of nine value columns would leave a word without the blank before its value; [G6] nor
+    // is a value that ends in its point longer than five columns.
+    const std::uint64_t two_long = values & (values >> 1);
+    const std::uint64_t six_long = two_long & (two_long >> 2) & (two_long >> 4);
+    const std::uint64_t nine_long = six_long & (two_long >> 6) & (values >> 8);
+    const std::uint64_t point_ends = points & value_ends;
+    if (((separators >> group_end) & 1) == 0 ||
+        ((nine_long | ((six_long << 5) & point_ends)) & columns_below(group_end)) != 0) {
+        return false;
+    }
+    // [G3] The words, right-justified: the blanks before each value, and those of the first
+    // word before the text. columns_before_text without a branch: the first value fits its
+    // word, so last[0] is 7 at most.
     std::uint64_t last[8];
     std::uint64_t ends = value_ends;
-    for (std::size_t k = 0; k < 7; ++k) {
-        last[k] = _tzcnt_u64(ends);  // 64 when no value is left, and the group is left below
+    for (std::size_t k = 0; k < 8; ++k) {
+        last[k] = _tzcnt_u64(ends);
         ends = _blsr_u64(ends);
     }
-    if (ends == 0) return false;  // fewer than eight values end in the window
-    last[7] = _tzcnt_u64(ends);
-    const std::uint64_t group_end = last[7] + 1;
-    // [G7] The last value ends before a separator, and [G4] none is longer than a word: a run
-    // of nine value columns would leave a word without the blank before its value.
-    std::uint64_t nine_long = values & (values >> 1);
-    nine_long &= nine_long >> 2;
-    nine_long &= nine_long >> 4;
-    nine_long &= values >> 8;
-    if (((separators >> group_end) & 1) == 0 || (nine_long & columns_below(group_end)) != 0) return false;
-    const std::uint64_t point_ends = points & value_ends & columns_below(group_end);
-    __m256i low;
-    __m256i high;
-    // [G3] The words, right-justified; [G6] apart where a real ends in its point.
-    if (point_ends == 0) [[likely]] {
-        // columns_before_text(last[0], 7) without a branch: the first value fits its word,
-        // so last[0] is 7 at most.
-        low = end_aligned_words(text, last, _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(8 * (7 - last[0]))));
-        high = end_aligned_words(text, last + 4, 0);
-    } else {
-        std::uint64_t columns[8];
-        std::uint64_t before_text = 0;
-        if (!point_ended_columns<Layout>(text, values, value_ends, point_ends, columns, before_text)) return false;
-        low = blanks_before_values(columns, before_text);
-        high = blanks_before_values(columns + 4, 0);
+    __m256i low = words_ending_at(text, last);
+    __m256i high = words_ending_at(text, last + 4);
+    const std::uint64_t before_text = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(8 * (7 - last[0])));
+    __m256i low_before = _mm256_cmpeq_epi8(low, kBlanks.vector()) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
+    __m256i high_before = _mm256_cmpeq_epi8(high, kBlanks.vector());
+    if ((point_ends & columns_below(group_end)) != 0) {  // [G6]
+        end_points_with_zero_fraction<Layout, 0>(low, low_before);
+        end_points_with_zero_fraction<Layout, 4>(high, high_before);
     }
+    low = blanks_before_values(low, low_before);
+    high = blanks_before_values(high, high_before);
     if (!are_words_as_written<Layout>(low, high)) return false;                     // [G5], [G8] to [G11]
     store_vector_words<Layout>(low, high, targets, std::make_index_sequence<8>{});  // [G12]
     length = static_cast<unsigned>(group_end);
