@@ -141,9 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string_view bytes(reinterpret_cast<const char*>(data + kHeaderBytes), size - kHeaderBytes);
     RecordReader in = RecordReader::over_bytes(bytes);
-    // Group reads with the baseline instructions or with the machine's best: the input's
-    // length chooses, so that a finding reads the same way when it is replayed.
-    const WrittenGroups groups = size % 2 == 0 ? written_groups<kStationRecord>() : baseline_written_groups<kStationRecord>();
+    // Group reads with the baseline instructions or with one of the machine's vector sets: the
+    // input's length chooses, so that a finding reads the same way when it is replayed.
+    static const std::vector<NamedWrittenGroups> kGroupSets = machine_written_groups<kStationRecord>();
+    const WrittenGroups groups = kGroupSets[size % kGroupSets.size()].groups;
     FreeFormatReader reader = columns ? FreeFormatReader(groups) : FreeFormatReader();
     fuzz_model::Reader model(split_records(bytes));
     bool compared = true;  // until the rules leave a result open: then only a crash is a finding

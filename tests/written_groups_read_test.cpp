@@ -100,9 +100,8 @@ struct GroupReadSet {
 };
 
 std::vector<GroupReadSet> group_read_sets() {
-    std::vector<GroupReadSet> sets = {{"baseline", baseline_written_groups<kStation>()}};
-    WrittenGroups best = written_groups<kStation>();
-    if (best.take_values != sets[0].groups.take_values) sets.push_back({"vector", best});
+    std::vector<GroupReadSet> sets;
+    for (const NamedWrittenGroups& each : machine_written_groups<kStation>()) sets.push_back({each.name, each.groups});
     return sets;
 }
 

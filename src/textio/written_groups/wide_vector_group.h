@@ -1,0 +1,184 @@
+#pragma once
+// The group read of eight values on machines with 64-column vectors that move bytes anywhere
+// within a vector: the window's value ends and starts are packed into bytes, the eight words
+// are moved out of the window in one permute, checked in one vector, and stored in a record
+// with one more permute. It takes exactly the groups that take_vector_group takes (in
+// vector_group.h, whose table lists the rules), and leaves the others to take_written_group.
+//
+// Where each rule is applied here:
+//   [G1], [G2], [G4], [G7]  WindowValues, as in take_vector_group
+//   [G3]  word_sources; before_value, the bytes whose source lies before the value's start
+//   [G5], [G8] to [G10]  misspelled_columns, the word rules of misspelled_bytes in one vector
+//   [G6]  WindowValues::group_end, and the sources of point-ended words three columns on
+//   [G11]  NegativeZeroWords
+//   [G12]  record_sources: the bytes a record takes from the words, as store_words leaves them
+
+#include "textio/written_groups/vector_group.h"
+
+#if defined(KORVALEN_AVX2_COLUMNS)
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "textio/free_format.h"
+#include "textio/record_layout.h"
+#include "textio/written_groups/group_words.h"
+#include "textio/written_groups/portable_group.h"
+
+namespace korvalen::written {
+
+#define KORVALEN_WIDE_VECTORS "avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2"
+
+// Whether the machine runs the read in 64-column vectors.
+inline bool machine_has_wide_vectors() {
+    return machine_has_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+}
+
+// The bytes of `bytes` at the columns `columns` gives, for every byte. (The intrinsics that
+// leave no bytes as they were are written with a mask of every byte, for which the compiler
+// knows no byte is left undefined.)
+[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline __m512i permuted(__m512i columns, __m512i bytes) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, columns, bytes);
+}
+
+// The constant vectors of the read for `Layout`, byte by byte.
+template <const RecordLayout& Layout>
+struct WideTables {
+    alignas(64) std::uint8_t column[64];        // each byte's own number, 0 to 63
+    alignas(64) std::uint8_t word_of_byte[64];  // the word a byte is in, 0 to 7
+    alignas(64) std::int8_t from_last[64];      // a byte's column in its word less 7
+    alignas(64) std::uint8_t by_low[64];        // ClassTables' lookups, for four lanes
+    alignas(64) std::uint8_t by_high[64];
+    alignas(64) std::uint8_t record_sources[64];  // for each record byte, the word byte it takes
+    std::uint64_t record_covered = 0;             // the record bytes some word covers
+    std::uint64_t real_last_bytes = 0;            // the last byte of each word of a real field
+
+    constexpr WideTables()
+        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{} {
+        constexpr ClassTables kClasses;
+        for (std::size_t b = 0; b < 64; ++b) {
+            column[b] = static_cast<std::uint8_t>(b);
+            word_of_byte[b] = static_cast<std::uint8_t>(b / 8);
+            from_last[b] = static_cast<std::int8_t>(static_cast<int>(b % 8) - 7);
+            by_low[b] = kClasses.by_low[b % 16];
+            by_high[b] = kClasses.by_high[b % 16];
+        }
+        for (std::size_t k = 0; k < 8; ++k) {
+            if (Layout.steps[k].op == LayoutOp::real) real_last_bytes |= std::uint64_t{1} << (8 * k + 7);
+        }
+        // store_words stores the words from the last to the first: a byte keeps the first word's
+        // that covers it.
+        const std::size_t offsets[8] = {word_offset_in_record<Layout, 0>(), word_offset_in_record<Layout, 1>(),
+                                        word_offset_in_record<Layout, 2>(), word_offset_in_record<Layout, 3>(),
+                                        word_offset_in_record<Layout, 4>(), word_offset_in_record<Layout, 5>(),
+                                        word_offset_in_record<Layout, 6>(), word_offset_in_record<Layout, 7>()};
+        for (std::size_t k = 8; k-- > 0;) {
+            for (std::size_t b = 0; b < 8; ++b) {
+                record_sources[offsets[k] + b] = static_cast<std::uint8_t>(8 * k + b);
+                record_covered |= std::uint64_t{1} << (offsets[k] + b);
+            }
+        }
+    }
+
+    [[gnu::target(KORVALEN_WIDE_VECTORS)]] static __m512i vector(const void* bytes) {
+        return _mm512_loadu_si512(bytes);
+    }
+};
+
+// [G5], [G8] to [G10] The columns of the eight words of a group of `Layout`, `words`, that
+// break the word rules, as misspelled_bytes finds them.
+template <const RecordLayout& Layout>
+[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline std::uint64_t misspelled_columns(__m512i words) {
+    static constexpr WrittenColumns kColumns = word_columns<Layout>();
+    static constexpr WordRules<kColumns> kRules;
+    static constexpr WideTables<Layout> kTables;
+    const __m512i low_bits = _mm512_set1_epi8(0x0F);
+    const __m512i classes =
+        _mm512_shuffle_epi8(WideTables<Layout>::vector(kTables.by_low), words & low_bits) &
+        _mm512_shuffle_epi8(WideTables<Layout>::vector(kTables.by_high), _mm512_srli_epi16(words, 4) & low_bits);
+    // The digits' class is a byte's highest bit.
+    const std::uint64_t digit_next = _mm512_movepi8_mask(_mm512_maskz_srli_epi64(~__mmask8{0}, classes, 8));
+    const std::uint64_t digit_before = _mm512_movepi8_mask(_mm512_maskz_slli_epi64(~__mmask8{0}, classes, 8));
+    return _mm512_testn_epi8_mask(classes, WideTables<Layout>::vector(kRules.allowed)) |                  // [G8], [G5]
+           (_mm512_test_epi8_mask(classes, WideTables<Layout>::vector(kRules.before_a_digit)) & ~digit_next) |  // [G9]
+           (_mm512_test_epi8_mask(classes, WideTables<Layout>::vector(kRules.after_a_digit)) & ~digit_before);  // [G10]
+}
+
+// take_vector_group in 64-column vectors.
+template <const RecordLayout& Layout>
+[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline bool take_wide_vector_group(const char* text, const char* end,
+                                                                          const FreeTarget* targets,
+                                                                          unsigned& length) {
+    static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
+    static_assert(Layout.size == 8, "a group of eight values fills one vector of eight words");
+    static constexpr WideTables<Layout> kTables;
+    static constexpr NegativeZeroWords<Layout> kNegativeZeros;
+    const std::size_t left = static_cast<std::size_t>(end - text);
+    const __m512i window = _mm512_loadu_si512(text);
+    const WindowValues values(_mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')),
+                              _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8('.')), left);
+    const std::uint64_t group_end = values.group_end();
+    if (group_end == 0) return false;
+    // [G3] Each word's bytes from the eight columns that end with its value: the value ends and
+    // starts packed into bytes, and each spread over its word.
+    const __m512i columns = WideTables<Layout>::vector(kTables.column);
+    const __m512i word_of_byte = WideTables<Layout>::vector(kTables.word_of_byte);
+    const __m512i lasts = _mm512_maskz_compress_epi8(values.value_ends, columns);
+    const __m512i firsts = _mm512_maskz_compress_epi8(values.values & ~(values.values << 1), columns);
+    __m512i word_sources =
+        _mm512_add_epi8(permuted(word_of_byte, lasts), WideTables<Layout>::vector(kTables.from_last));
+    __m512i words = permuted(word_sources, window);
+    // [G6] A real that ends in its point: its word the five columns that end with the point,
+    // then "000".
+    const std::uint64_t point_ended = _mm512_cmpeq_epi8_mask(words, _mm512_set1_epi8('.')) & kTables.real_last_bytes;
+    std::uint64_t fractions = 0;
+    if (point_ended != 0) {
+        const std::uint64_t point_ended_words = (point_ended >> 7) * 0xFF;
+        word_sources = _mm512_mask_add_epi8(word_sources, point_ended_words, word_sources, _mm512_set1_epi8(3));
+        words = permuted(word_sources, window);
+        fractions = point_ended_words & 0xE0E0E0E0E0E0E0E0;
+    }
+    // Blanks where a byte's column lies before its value's first, the text's included.
+    const std::uint64_t before_value =
+        _mm512_cmplt_epi8_mask(word_sources, permuted(word_of_byte, firsts)) & ~fractions;
+    words = _mm512_mask_mov_epi8(words, before_value, _mm512_set1_epi8(' '));
+    words = _mm512_mask_mov_epi8(words, fractions, _mm512_set1_epi8('0'));
+    if (misspelled_columns<Layout>(words) != 0) return false;
+    if (_mm512_cmpeq_epi64_mask(words, _mm512_loadu_si512(kNegativeZeros.words)) != 0) return false;  // [G11]
+    // [G12]
+    if (targets[0].group_is_record) {
+        char* record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
+        _mm512_mask_storeu_epi8(record, kTables.record_covered,
+                                permuted(WideTables<Layout>::vector(kTables.record_sources), words));
+    } else {
+        alignas(64) std::uint64_t stored[8];
+        _mm512_store_si512(stored, words);
+        store_words<Layout>(stored, targets, std::make_index_sequence<8>{});
+    }
+    length = static_cast<unsigned>(group_end);
+    return true;
+}
+
+template <const RecordLayout& Layout>
+[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline bool take_wide_group(const char* text, const char* end,
+                                                                   const FreeTarget* targets, unsigned& length) {
+    return take_wide_vector_group<Layout>(text, end, targets, length) ||
+           take_written_group<Layout>(text, end, targets, length);
+}
+
+template <const RecordLayout& Layout>
+[[gnu::target(KORVALEN_WIDE_VECTORS), gnu::flatten]] std::size_t take_wide_values(
+    const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    return take_written_values<Layout, take_wide_group<Layout>, is_vector_record_as_written<Layout>>(text, end,
+                                                                                                   targets);
+}
+
+}  // namespace korvalen::written
+
+#undef KORVALEN_WIDE_VECTORS
+
+#endif
