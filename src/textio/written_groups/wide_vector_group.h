@@ -92,7 +92,7 @@ struct WideTables {
 // [G5], [G8] to [G10] The columns of the eight words of a group of `Layout`, `words`, that
 // break the word rules, as misspelled_bytes finds them.
 template <const RecordLayout& Layout>
-[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline std::uint64_t misspelled_columns(__m512i words) {
+[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline __mmask64 misspelled_columns(__m512i words) {
     static constexpr WrittenColumns kColumns = word_columns<Layout>();
     static constexpr WordRules<kColumns> kRules;
     static constexpr WideTables<Layout> kTables;
@@ -100,12 +100,18 @@ template <const RecordLayout& Layout>
     const __m512i classes =
         _mm512_shuffle_epi8(WideTables<Layout>::vector(kTables.by_low), words & low_bits) &
         _mm512_shuffle_epi8(WideTables<Layout>::vector(kTables.by_high), _mm512_srli_epi16(words, 4) & low_bits);
-    // The digits' class is a byte's highest bit.
-    const std::uint64_t digit_next = _mm512_movepi8_mask(_mm512_maskz_srli_epi64(~__mmask8{0}, classes, 8));
-    const std::uint64_t digit_before = _mm512_movepi8_mask(_mm512_maskz_slli_epi64(~__mmask8{0}, classes, 8));
-    return _mm512_testn_epi8_mask(classes, WideTables<Layout>::vector(kRules.allowed)) |                  // [G8], [G5]
-           (_mm512_test_epi8_mask(classes, WideTables<Layout>::vector(kRules.before_a_digit)) & ~digit_next) |  // [G9]
-           (_mm512_test_epi8_mask(classes, WideTables<Layout>::vector(kRules.after_a_digit)) & ~digit_before);  // [G10]
+    // The digits' class is a byte's highest bit. The masks are joined in mask registers, whose
+    // operations are quicker to the group's last test than those of general registers.
+    const __mmask64 no_digit_next =
+        _mm512_testn_epi8_mask(_mm512_maskz_srli_epi64(~__mmask8{0}, classes, 8), _mm512_set1_epi8(-128));
+    const __mmask64 no_digit_before =
+        _mm512_testn_epi8_mask(_mm512_maskz_slli_epi64(~__mmask8{0}, classes, 8), _mm512_set1_epi8(-128));
+    const __mmask64 not_allowed = _mm512_testn_epi8_mask(classes, WideTables<Layout>::vector(kRules.allowed));  // [G8], [G5]
+    const __mmask64 leading = _mm512_mask_test_epi8_mask(no_digit_next, classes,
+                                                         WideTables<Layout>::vector(kRules.before_a_digit));  // [G9]
+    const __mmask64 leading_zero = _mm512_mask_test_epi8_mask(
+        no_digit_before, classes, WideTables<Layout>::vector(kRules.after_a_digit));  // [G10]
+    return _kor_mask64(not_allowed, _kor_mask64(leading, leading_zero));
 }
 
 // take_vector_group in 64-column vectors.
@@ -147,8 +153,9 @@ template <const RecordLayout& Layout>
         _mm512_cmplt_epi8_mask(word_sources, permuted(word_of_byte, firsts)) & ~fractions;
     words = _mm512_mask_mov_epi8(words, before_value, _mm512_set1_epi8(' '));
     words = _mm512_mask_mov_epi8(words, fractions, _mm512_set1_epi8('0'));
-    if (misspelled_columns<Layout>(words) != 0) return false;
-    if (_mm512_cmpeq_epi64_mask(words, _mm512_loadu_si512(kNegativeZeros.words)) != 0) return false;  // [G11]
+    const __mmask64 misspelled = misspelled_columns<Layout>(words);
+    const __mmask8 negative_zeros = _mm512_cmpeq_epi64_mask(words, _mm512_loadu_si512(kNegativeZeros.words));  // [G11]
+    if (_kortestz_mask64_u8(misspelled, misspelled) == 0 || negative_zeros != 0) return false;
     // [G12]
     if (targets[0].group_is_record) {
         char* record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
