@@ -12,6 +12,7 @@
 //   [G6]  WindowValues::group_end, and the sources of point-ended words three columns on
 //   [G11]  NegativeZeroWords
 //   [G12]  record_sources: the bytes a record takes from the words, as store_words leaves them
+//   [R3]  take_wide_values: take_window_as_written with is_vector_record_as_written
 
 #include "textio/written_groups/vector_group.h"
 
