@@ -195,7 +195,10 @@ void RecordWriter::write_to_file(const char* data, std::size_t size, Position ke
 }
 
 void RecordWriter::flush() {
-    if (failed_) return;
+    if (failed_) {
+        used_ = 0;  // a failed file takes nothing more
+        return;
+    }
     if (follows()) order_->leader->flush();
     if (used_ == 0) return;
     send(buffer_.get(), used_, last_end_, in_record_);

@@ -43,11 +43,11 @@ struct WriteOrder {
 
 class RecordWriter {
 public:
-    // The characters a file writer sends as one batch, a whole number of the file system's
-    // large pages (64 KiB), from a buffer aligned to a page: the system's cost per byte falls
-    // with the size of a write, while a batch still fits the processor's cache between the
-    // copy of records into it and the system's copy out (of batches of 64 KiB to 1 MiB, those
-    // of 256 KiB made the fastest merges).
+    // The characters a file writer sends as one batch. The file system takes a write fastest
+    // when it covers whole aligned runs of 64 KiB of the file (batches of 252 KiB took 13%
+    // longer than batches of 256 KiB), and a batch should still fit the processor's cache
+    // between the copy of records into it and the system's copy out (of batches of 128 KiB
+    // to 1 MiB, those of 256 KiB made the fastest merges).
     static constexpr std::size_t kBatchSize = 256 * 1024;
 
     // A writer of a file opened for the run; a file that could not be opened fails at the
@@ -144,7 +144,7 @@ private:
     void write_to_file(const char* data, std::size_t size, Position kept);
     void empty_file();
 
-    // A buffer aligned to a page, which the system copies from fastest.
+    // A buffer aligned to a page, so that a batch is whole pages in memory as in the file.
     struct PageAligned {
         void operator()(char* buffer) const;
     };
