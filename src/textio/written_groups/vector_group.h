@@ -348,41 +348,6 @@ template <const RecordLayout& Layout, std::size_t... Index>
     (store_word<Layout, Index>(vector_word<Index>(low, high), targets[Index]), ...);
 }
 
-// The values of a window, from the columns that hold blanks and points and the characters
-// left in the record, as the group reads in vectors find them.
-struct WindowValues {
-    std::uint64_t separators;
-    std::uint64_t values;
-    std::uint64_t value_ends;
-    std::uint64_t point_ends;
-
-    // [G1] As in take_written_group: blanks and the record's end part the values.
-    WindowValues(std::uint64_t blanks, std::uint64_t points, std::size_t left)
-        : separators(blanks | ~columns_below(left)),
-          values(~separators & columns_below(kWindow - 1)),
-          value_ends(values & ~(values >> 1)),
-          point_ends(points & value_ends) {}
-
-    // The column after the last of the first eight values, or 0 when the group is left to
-    // take_written_group.
-    [[gnu::target("bmi,bmi2")]] std::uint64_t group_end() const {
-        // [G2] The eighth value's end, deposited from the value ends at once.
-        const std::uint64_t eighth_end = _pdep_u64(std::uint64_t{1} << 7, value_ends);
-        if (eighth_end == 0) return 0;  // fewer than eight values end in the window
-        const std::uint64_t end = _tzcnt_u64(eighth_end) + 1;
-        // [G7] The last value ends before a separator, and [G4] none is longer than a word: a
-        // run of nine value columns would leave a word without the blank before its value;
-        // [G6] nor is a value that ends in its point longer than five columns.
-        const std::uint64_t two_long = values & (values >> 1);
-        const std::uint64_t six_long = two_long & (two_long >> 2) & (two_long >> 4);
-        const std::uint64_t nine_long = six_long & (two_long >> 6) & (values >> 8);
-        if (((separators >> end) & 1) == 0 || ((nine_long | ((six_long << 5) & point_ends)) & columns_below(end)) != 0) {
-            return 0;
-        }
-        return end;
-    }
-};
-
 // take_written_group for a group of eight values, with the words made and checked in
 // vectors; false for a group it leaves to take_written_group.
 template <const RecordLayout& Layout>
@@ -398,11 +363,26 @@ template <const RecordLayout& Layout>
                                  byte_bits(_mm256_cmpeq_epi8(second_half, kBlanks.vector()), 1);
     const std::uint64_t points = byte_bits(_mm256_cmpeq_epi8(first_half, kPoints.vector()), 0) |
                                  byte_bits(_mm256_cmpeq_epi8(second_half, kPoints.vector()), 1);
-    const WindowValues window(blanks, points, left);
-    const std::uint64_t group_end = window.group_end();
-    if (group_end == 0) return false;
-    const std::uint64_t value_ends = window.value_ends;
-    const std::uint64_t point_ends = window.point_ends;
+    // [G1] As in take_written_group: blanks and the record's end part the values.
+    const std::uint64_t separators = blanks | ~columns_below(left);
+    const std::uint64_t values = ~separators & columns_below(kWindow - 1);
+    const std::uint64_t value_ends = values & ~(values >> 1);
+    // [G2] The eighth value's end, the group's last column, deposited from the first eight
+    // value ends at once.
+    const std::uint64_t eighth_end = _pdep_u64(std::uint64_t{1} << 7, value_ends);
+    if (eighth_end == 0) return false;  // fewer than eight values end in the window
+    const std::uint64_t group_end = _tzcnt_u64(eighth_end) + 1;
+    // [G7] The last value ends before a separator, and [G4] none is longer than a word: a run
+    // of nine value columns would leave a word without the blank before its value; [G6] nor
+    // is a value that ends in its point longer than five columns.
+    const std::uint64_t two_long = values & (values >> 1);
+    const std::uint64_t six_long = two_long & (two_long >> 2) & (two_long >> 4);
+    const std::uint64_t nine_long = six_long & (two_long >> 6) & (values >> 8);
+    const std::uint64_t point_ends = points & value_ends;
+    if (((separators >> group_end) & 1) == 0 ||
+        ((nine_long | ((six_long << 5) & point_ends)) & columns_below(group_end)) != 0) {
+        return false;
+    }
     // [G3] The words, right-justified: the blanks before each value, and those of the first
     // word before the text. columns_before_text without a branch: the first value fits its
     // word, so last[0] is 7 at most.
