@@ -664,6 +664,11 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
                         record.data(), record.data() + record.size(), targets.data(), length))
                         << "\"" << joined(row) << "\"";
                 }
+                if (written::machine_has_wide_vectors()) {
+                    EXPECT_TRUE(written::take_wide_vector_group<kStation>(
+                        record.data(), record.data() + record.size(), targets.data(), length))
+                        << "64-column vectors, \"" << joined(row) << "\"";
+                }
 #endif
             }
         }

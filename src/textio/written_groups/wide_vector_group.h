@@ -9,7 +9,8 @@
 //   [G1], [G2], [G4], [G7]  WindowValues, as in take_vector_group
 //   [G3]  word_sources; before_value, the bytes whose source lies before the value's start
 //   [G5], [G8] to [G10]  misspelled_columns, the word rules of misspelled_bytes in one vector
-//   [G6]  WindowValues::group_end, and the sources of point-ended words three columns on
+//   [G6]  WindowValues::group_end; point_ended, the window's points moved to the words as
+//         their last columns are, the sources of those words three columns on
 //   [G11]  NegativeZeroWords
 //   [G12]  record_sources: the bytes a record takes from the words, as store_words leaves them
 //   [R3]  take_wide_values: take_window_as_written with is_vector_record_as_written
@@ -56,10 +57,12 @@ struct WideTables {
     alignas(64) std::uint8_t by_high[64];
     alignas(64) std::uint8_t record_sources[64];  // for each record byte, the word byte it takes
     std::uint64_t record_covered = 0;             // the record bytes some word covers
-    std::uint64_t real_last_bytes = 0;            // the last byte of each word of a real field
+    alignas(64) std::uint8_t real_threes[64];     // 3 in each byte of a real field's word
+    alignas(64) std::uint8_t fraction_bytes[64];  // a word's last three bytes
 
     constexpr WideTables()
-        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{} {
+        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{}, real_threes{},
+          fraction_bytes{} {
         constexpr ClassTables kClasses;
         for (std::size_t b = 0; b < 64; ++b) {
             column[b] = static_cast<std::uint8_t>(b);
@@ -68,8 +71,9 @@ struct WideTables {
             by_low[b] = kClasses.by_low[b % 16];
             by_high[b] = kClasses.by_high[b % 16];
         }
-        for (std::size_t k = 0; k < 8; ++k) {
-            if (Layout.steps[k].op == LayoutOp::real) real_last_bytes |= std::uint64_t{1} << (8 * k + 7);
+        for (std::size_t b = 0; b < 64; ++b) {
+            real_threes[b] = Layout.steps[b / 8].op == LayoutOp::real ? 3 : 0;
+            fraction_bytes[b] = b % 8 >= 5 ? 0xFF : 0;
         }
         // store_words stores the words from the last to the first: a byte keeps the first word's
         // that covers it.
@@ -161,8 +165,8 @@ template <const RecordLayout& Layout>
     static constexpr NegativeZeroWords<Layout> kNegativeZeros;
     const std::size_t left = static_cast<std::size_t>(end - text);
     const __m512i window = _mm512_loadu_si512(text);
-    const WindowValues values(_mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')),
-                              _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8('.')), left);
+    const __mmask64 points = _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8('.'));
+    const WindowValues values(_mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')), points, left);
     const std::uint64_t group_end = values.group_end();
     if (group_end == 0) return false;
     // [G3] Each word's bytes from the eight columns that end with its value: the value ends and
@@ -171,19 +175,16 @@ template <const RecordLayout& Layout>
     const __m512i word_of_byte = WideTables<Layout>::vector(kTables.word_of_byte);
     const __m512i lasts = _mm512_maskz_compress_epi8(values.value_ends, columns);
     const __m512i firsts = _mm512_maskz_compress_epi8(values.values & ~(values.values << 1), columns);
-    __m512i word_sources =
-        _mm512_add_epi8(permuted(word_of_byte, lasts), WideTables<Layout>::vector(kTables.from_last));
+    const __m512i value_lasts = permuted(word_of_byte, lasts);
+    // [G6] A real that ends in its point takes the five columns that end with the point, then
+    // "000": its word's sources three columns on. The points of the window, moved to the words
+    // as their last columns are, give those words without a branch.
+    const __m512i point_ended = permuted(value_lasts, _mm512_movm_epi8(points)) &
+                                WideTables<Layout>::vector(kTables.real_threes);
+    const __m512i word_sources =
+        _mm512_add_epi8(_mm512_add_epi8(value_lasts, WideTables<Layout>::vector(kTables.from_last)), point_ended);
     __m512i words = permuted(word_sources, window);
-    // [G6] A real that ends in its point: its word the five columns that end with the point,
-    // then "000".
-    const std::uint64_t point_ended = _mm512_cmpeq_epi8_mask(words, _mm512_set1_epi8('.')) & kTables.real_last_bytes;
-    std::uint64_t fractions = 0;
-    if (point_ended != 0) {
-        const std::uint64_t point_ended_words = (point_ended >> 7) * 0xFF;
-        word_sources = _mm512_mask_add_epi8(word_sources, point_ended_words, word_sources, _mm512_set1_epi8(3));
-        words = permuted(word_sources, window);
-        fractions = point_ended_words & 0xE0E0E0E0E0E0E0E0;
-    }
+    const __mmask64 fractions = _mm512_test_epi8_mask(point_ended, WideTables<Layout>::vector(kTables.fraction_bytes));
     // Blanks where a byte's column lies before its value's first, the text's included.
     const std::uint64_t before_value =
         _mm512_cmplt_epi8_mask(word_sources, permuted(word_of_byte, firsts)) & ~fractions;
