@@ -91,11 +91,11 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     return kFields;
 }
 
-// Takes the run of records from the start of `held` that are each spelled as `Layout` writes
-// them (`IsAsWritten`) and ended by a carriage return and a line feed, one group of targets
-// each, where each group's record follows the one before in the targets' memory as in
-// `held`: the run is copied as one span. See WrittenGroups::take_record_run.
-template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+// [R2] Takes the run of records from the start of `held` whose lines `IsLineAsWritten` finds
+// spelled as `Layout` writes them, each ended by a carriage return and a line feed, one group
+// of targets each, where each group's record follows the one before in the targets' memory
+// as in `held`: the run is copied as one span. See WrittenGroups::take_record_run.
+template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 [[gnu::always_inline]] inline std::size_t take_record_run_as_written(std::string_view held,
                                                                     std::span<const FreeTarget> targets,
                                                                     std::size_t& bytes) {
@@ -104,14 +104,18 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     const std::size_t most = std::min(held.size() / kLine, targets.size() / kFields);
     if (most == 0) return 0;
     const char* line = held.data();
-    char* const first_record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
+    const FreeTarget* group = targets.data();
+    char* const first_record = static_cast<char*>(group->place) - offset_of(Layout, 0);
+    // Where the next group's first field lies when its record follows the one before.
+    char* field = static_cast<char*>(group->place);
     std::size_t records = 0;
-    // The check of each record reads 64 columns from its start, within the reader's slack.
-    while (records < most && line[kLine - 2] == '\r' && line[kLine - 1] == '\n' &&
-           static_cast<char*>(targets[records * kFields].place) == first_record + records * kLine + offset_of(Layout, 0) &&
-           targets[records * kFields].group_is_record && IsAsWritten(line)) {
+    // The check of each line reads from the column before it to the 65th from its start,
+    // within the reader's slack.
+    while (records < most && group->place == field && group->group_is_record && IsLineAsWritten(line)) {
         ++records;
         line += kLine;
+        group += kFields;
+        field += kLine;
     }
     bytes = records * kLine;
     std::memcpy(first_record, held.data(), bytes);

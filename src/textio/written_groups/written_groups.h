@@ -9,7 +9,8 @@
 // Inside, from the bottom up: column_classes.h sorts the characters of 64 columns into
 // classes, written_fields.h states how a written field is spelled as masks of columns,
 // group_words.h holds what both reads share, portable_group.h is the read every machine
-// runs and vector_group.h the same rules in 32-column vectors.
+// runs and vector_group.h the same rules in 32-column vectors, with the check of a whole
+// record in vector_record.h.
 
 #include "textio/free_format.h"
 #include "textio/record_layout.h"
