@@ -108,8 +108,8 @@ struct RecordRules {
     // before a digit. Elsewhere 0x7F, which no character is above.
     alignas(32) std::int8_t before_a_digit[64];
     // [G9] [G10] '0' in a lead column, where a zero comes only after a digit, and in the
-    // column before it: a digit is a character not below it. Elsewhere 0, which only
-    // a character no column allows there equals.
+    // columns around it a digit is a character not below it. Elsewhere -128, which no
+    // character is below.
     alignas(32) std::int8_t lead_zero[64];
     alignas(32) std::uint8_t checked[64];  // 0xFF in the record's columns and its line end's
     NegativeZeroLoads negative_zeros = negative_zero_loads(Columns);
@@ -125,6 +125,7 @@ struct RecordRules {
                 checked[i] = 0xFF;
             };
             before_a_digit[i] = 0x7F;
+            lead_zero[i] = -128;
             if (i >= Length + (LineEnd ? 2 : 0)) {
                 above_lowest[i] = 0xFF;
             } else if (i >= Length) {
