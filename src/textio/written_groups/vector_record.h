@@ -210,11 +210,14 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     static_assert(RecordReader::kReadableBeforeRecord >= 1 && RecordReader::kReadablePastRecord + 1 >= 65,
                   "the column before a record and the 65th from its start can be read");
     static constexpr RecordRules<Columns, Length, LineEnd> kRules;
-    const __m256i wrong = misspelled_record_columns<Columns, Length, LineEnd>(record, 0) |
-                          (misspelled_record_columns<Columns, Length, LineEnd>(record, 32) &
-                           rule_columns(kRules.checked, 32)) |
-                          negative_zero_words<kRules.negative_zeros>(record, 0) |
-                          negative_zero_words<kRules.negative_zeros>(record, 1);
+    const __m256i misspelled = misspelled_record_columns<Columns, Length, LineEnd>(record, 0) |
+                               (misspelled_record_columns<Columns, Length, LineEnd>(record, 32) &
+                                rule_columns(kRules.checked, 32));
+    const __m256i negative_zeros = negative_zero_words<kRules.negative_zeros>(record, 0) |
+                                   negative_zero_words<kRules.negative_zeros>(record, 1);
+    // Joined by their larger bytes: an `or` of the masks of the words lets the compiler
+    // make it a blend, which costs three times as much.
+    const __m256i wrong = _mm256_max_epu8(misspelled, negative_zeros);
     return _mm256_testz_si256(wrong, wrong) != 0;
 }
 
