@@ -28,10 +28,10 @@
 //        separator
 //   [G8] each column holds a class its field  is_spelled_as_written:     misspelled_bytes: allowed;
 //        allows there: blank, point, digit,   its first four terms       a record's (vector_record.h):
-//        or in a whole part blank, minus, or                             out_of_range, not_in_lead
+//        or in a whole part blank, minus, or                             above_lowest, not_in_lead
 //        digit
 //   [G9] in a whole part a digit or a minus   its digit-or-minus term    before_a_digit, digit_next;
-//        comes only before a digit                                       a record's before_no_digit
+//        comes only before a digit                                       a record's no_digit_next
 //   [G10] a zero with no digit before it in   its zero term              after_a_digit, digit_before;
 //        its field is a leading zero                                     a record's leading_zero
 //   [G11] no minus before a zero value:       has_negative_zero          NegativeZeroWords; for a

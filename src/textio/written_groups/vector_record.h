@@ -89,13 +89,13 @@ constexpr NegativeZeroLoads negative_zero_loads(const WrittenColumns& columns) {
 
 // What each of the 64 columns from a record's start allows, as the vector check reads it,
 // for a record of `Length` columns spelled as `Columns` says, and with `LineEnd` a carriage
-// return and a line feed after it. The first 32 columns are all the record's; the columns
-// past it and its line end allow anything.
+// return and a line feed after it. The columns past those allow anything.
 template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
 struct RecordRules {
     // [G8] The characters a column allows lie from `lowest` to `lowest` + `above_lowest`: one
     // character in a blank's, a point's and a line end's column, the digits in a digit's,
-    // and from the blank to '9' in a whole part's lead.
+    // and from the blank to '9' in a whole part's lead. Past the record `above_lowest` is
+    // 0xFF, which no character's distance from `lowest` exceeds.
     alignas(32) std::uint8_t lowest[64];
     alignas(32) std::uint8_t above_lowest[64];
     // Added to a character before `not_in_lead` is looked up: the digits reach 0x80 on, where
@@ -104,27 +104,20 @@ struct RecordRules {
     // characters between them and the digits at the table's other places.
     alignas(32) std::uint8_t lookup_offset[64];
     alignas(32) std::uint8_t not_in_lead[32];  // 0xFF but at low four bits 0x0 and 0xD, twice
-    // [G9] ' ' in a lead column: a character above it there, a minus or a digit, comes only
-    // before a digit. Elsewhere 0x7F, which no character is above.
-    alignas(32) std::int8_t before_a_digit[64];
-    // [G9] [G10] '0' in a lead column, where a zero comes only after a digit, and in the
-    // columns around it a digit is a character not below it. Elsewhere -128, which no
-    // character is below.
+    // [G9] [G10] '0' in a lead column: a digit is a character not below it in the columns
+    // around, and a zero there comes only after a digit. Elsewhere -128, which no character
+    // is below.
     alignas(32) std::int8_t lead_zero[64];
-    alignas(32) std::uint8_t checked[64];  // 0xFF in the record's columns and its line end's
     NegativeZeroLoads negative_zeros = negative_zero_loads(Columns);
 
-    constexpr RecordRules()
-        : lowest{}, above_lowest{}, lookup_offset{}, not_in_lead{}, before_a_digit{}, lead_zero{}, checked{} {
+    constexpr RecordRules() : lowest{}, above_lowest{}, lookup_offset{}, not_in_lead{}, lead_zero{} {
         for (std::size_t i = 0; i < 64; ++i) {
             auto in = [&](std::uint64_t columns) { return ((columns >> i) & 1) != 0; };
             auto allow = [&](char first, char last) {
                 lowest[i] = static_cast<std::uint8_t>(first);
                 above_lowest[i] = static_cast<std::uint8_t>(last - first);
                 lookup_offset[i] = static_cast<std::uint8_t>(0x80 - first);
-                checked[i] = 0xFF;
             };
-            before_a_digit[i] = 0x7F;
             lead_zero[i] = -128;
             if (i >= Length + (LineEnd ? 2 : 0)) {
                 above_lowest[i] = 0xFF;
@@ -133,7 +126,6 @@ struct RecordRules {
             } else if (in(Columns.lead)) {
                 allow(' ', '9');
                 lookup_offset[i] = 0x50;
-                before_a_digit[i] = ' ';
                 lead_zero[i] = '0';
             } else if (in(Columns.digit)) {
                 allow('0', '9');
@@ -169,7 +161,9 @@ template <class Byte>
 }
 
 // Bytes other than zero where the 32 columns of `record` from column `column` on (0 or 32)
-// break the rules.
+// break the rules. Each rule either marks a column as out of its range or narrows the range:
+// a column is wrong where its character's distance from the lowest allowed, or 0xFF where a
+// rule marks it, is above what the rules leave of its range.
 template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
 [[gnu::target("avx2")]] inline __m256i misspelled_record_columns(const char* record, std::size_t column) {
     static constexpr RecordRules<Columns, Length, LineEnd> kRules;
@@ -179,16 +173,16 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     const __m256i lead_zero = rule_columns(kRules.lead_zero, column);
     // [G8] each column holds a character in its range, and a lead only a blank, a minus or a
     // digit;
-    const __m256i out_of_range = _mm256_subs_epu8(_mm256_sub_epi8(characters, rule_columns(kRules.lowest, column)),
-                                                  rule_columns(kRules.above_lowest, column));
+    const __m256i above_lowest = _mm256_sub_epi8(characters, rule_columns(kRules.lowest, column));
     const __m256i not_in_lead = _mm256_shuffle_epi8(
         rule_columns(kRules.not_in_lead, 0), _mm256_add_epi8(characters, rule_columns(kRules.lookup_offset, column)));
-    // [G9] in a lead, a digit or a minus comes only before a digit;
-    const __m256i before_no_digit =
-        _mm256_cmpgt_epi8(characters, rule_columns(kRules.before_a_digit, column)) & _mm256_cmpgt_epi8(lead_zero, next);
+    // [G9] in a lead, a digit or a minus comes only before a digit: before a column with
+    // none, a lead's range is the blank alone;
+    const __m256i no_digit_next = _mm256_cmpgt_epi8(lead_zero, next);
+    const __m256i range = _mm256_andnot_si256(no_digit_next, rule_columns(kRules.above_lowest, column));
     // [G10] and a zero without a digit before it is a leading zero.
     const __m256i leading_zero = _mm256_cmpeq_epi8(characters, lead_zero) & _mm256_cmpgt_epi8(lead_zero, before);
-    return out_of_range | not_in_lead | before_no_digit | leading_zero;
+    return _mm256_subs_epu8(above_lowest | not_in_lead | leading_zero, range);
 }
 
 // [G11] Bytes other than zero where the words of load `load` of `Loads` hold a zero with a
@@ -204,15 +198,14 @@ template <const NegativeZeroLoads& Loads>
 // is_spelled_as_written. Reads from the column before the record to the 65th from its start.
 template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
 [[gnu::target("avx2")]] inline bool is_vector_spelled_as_written(const char* record) {
-    static_assert(Length >= 32 && Length + (LineEnd ? 2 : 0) <= 64, "a record and its line end in 64 columns");
+    static_assert(Length + (LineEnd ? 2 : 0) <= 64, "a record and its line end in 64 columns");
     static_assert(has_record_fields(Columns, Length), "each lead lies between columns of the record");
     static_assert(negative_zero_loads(Columns).found, "each negative zero in a word of its own");
     static_assert(RecordReader::kReadableBeforeRecord >= 1 && RecordReader::kReadablePastRecord + 1 >= 65,
                   "the column before a record and the 65th from its start can be read");
     static constexpr RecordRules<Columns, Length, LineEnd> kRules;
     const __m256i misspelled = misspelled_record_columns<Columns, Length, LineEnd>(record, 0) |
-                               (misspelled_record_columns<Columns, Length, LineEnd>(record, 32) &
-                                rule_columns(kRules.checked, 32));
+                               misspelled_record_columns<Columns, Length, LineEnd>(record, 32);
     const __m256i negative_zeros = negative_zero_words<kRules.negative_zeros>(record, 0) |
                                    negative_zero_words<kRules.negative_zeros>(record, 1);
     // Joined by their larger bytes: an `or` of the masks of the words lets the compiler
