@@ -104,22 +104,21 @@ template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
     const std::size_t most = std::min(held.size() / kLine, targets.size() / kFields);
     if (most == 0) return 0;
     const char* line = held.data();
+    const char* const lines_end = line + most * kLine;
     const FreeTarget* group = targets.data();
     char* const first_record = static_cast<char*>(group->place) - offset_of(Layout, 0);
     // Where the next group's first field lies when its record follows the one before.
     char* field = static_cast<char*>(group->place);
-    std::size_t records = 0;
     // The check of each line reads from the column before it to the 65th from its start,
     // within the reader's slack.
-    while (records < most && group->place == field && group->group_is_record && IsLineAsWritten(line)) {
-        ++records;
+    while (line != lines_end && group->place == field && group->group_is_record && IsLineAsWritten(line)) {
         line += kLine;
         group += kFields;
         field += kLine;
     }
-    bytes = records * kLine;
+    bytes = static_cast<std::size_t>(line - held.data());
     std::memcpy(first_record, held.data(), bytes);
-    return records;
+    return bytes / kLine;
 }
 
 // Takes a group whose text from `window` on is its record as `Layout` writes it, fields and
