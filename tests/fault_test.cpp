@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "header/surf_types.h"
 #include "support/run_harness.h"
 #include "support/run_records.h"
 #include "support/surf_fixture.h"
@@ -185,9 +186,9 @@ SurfInput input_of_periods(std::int32_t stations, int periods, std::vector<DataB
 
 TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) {
     if (!runs_natively()) GTEST_SKIP() << "needs the native program, to limit its file size";
-    // Past the output's first batch, a whole buffer that holds the header: the write that
-    // fails is of a later batch, well into the data blocks.
-    constexpr rlim_t kLimit = RecordWriter::kFileBufferSize + 64 * 1024;
+    // Past the output's first batch, which holds the header: the write that fails is of the
+    // second batch, well into the data blocks, and takes a part of it.
+    constexpr rlim_t kLimit = RecordWriter::kBatchSize + 64 * 1024;
     ScratchDir dir;
     // 32 stations and 800 periods: about 1.5 MB of data blocks.
     std::vector<DataBlock> blocks;
@@ -198,8 +199,8 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
 
     EXPECT_EQ(result.exit_status, 12);
     EXPECT_TRUE(mentions(result, "output file \"out.dat\"")) << result.standard_error;
-    // The output holds what fitted, and the diagnostic names the first record that may be
-    // missing, the first of the failed batch: every record before it is whole in the file.
+    // The diagnostic names the first record missing, the one the failed batch began inside,
+    // and the output is cut back to the records before it, the failed batch's part removed.
     // The list keeps the records written before that one, the header echo among them, and
     // drops the end-of-run report written after it.
     const Records header = combined_header({input});
@@ -212,8 +213,10 @@ TEST(FailingFiles, OutputFillingTheDeviceMidRunKeepsTheRecordsBeforeTheFailure) 
     ASSERT_LE(first_missing, whole_output.size());
     const std::optional<std::string> output = dir.read("out.dat");
     ASSERT_TRUE(output.has_value());
-    EXPECT_EQ(*output, crlf_text(whole_output).substr(0, kLimit));
-    EXPECT_TRUE(output->starts_with(crlf_text(first(whole_output, first_missing - 1))));
+    EXPECT_EQ(*output, crlf_text(first(whole_output, first_missing - 1)));
+    // The first batch ends inside the record that the cut takes away.
+    EXPECT_LE(output->size(), RecordWriter::kBatchSize);
+    EXPECT_GT(output->size() + StationRecords::kRecordSize, RecordWriter::kBatchSize);
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}) + header_echo(header)));
 }
 

@@ -104,11 +104,11 @@ TEST(WriteOrder, AFailedOutputBatchCutsTheListBackToWhereItsFirstRecordBegan) {
     ScratchDir dir;
     const std::string list_path = (dir.path() / "list.txt").string();
     const std::string output_path = (dir.path() / "out.txt").string();
-    // O3 runs over the output's buffer, half as long again: the batch of O2 and the start of
-    // O3 fits in the limit, the batch from the rest of O3 on does not.
+    // O3 runs over a batch, half as long again: the batch of O2 and the start of O3 fits in
+    // the limit, the batch from the rest of O3 on only in part.
     const std::string piece(1024, 'x');
-    constexpr int kPieces = RecordWriter::kFileBufferSize * 3 / 2 / 1024;
-    constexpr rlim_t kLimit = RecordWriter::kFileBufferSize + 64 * 1024;
+    constexpr int kPieces = RecordWriter::kBatchSize * 3 / 2 / 1024;
+    constexpr rlim_t kLimit = RecordWriter::kBatchSize + 64 * 1024;
     int status = run_with_file_size_limit(kLimit, [&] {
         RunWriters files(list_path, output_path);
         write_record(files.list, "L1");
@@ -128,12 +128,32 @@ TEST(WriteOrder, AFailedOutputBatchCutsTheListBackToWhereItsFirstRecordBegan) {
         return message.find("output file (records from 3 on") != std::string::npos;
     });
     EXPECT_EQ(status, 0);
-    // The list ends with L3, the last record written before O3 began.
+    // The list ends with L3, the last record written before O3 began, and the output is cut
+    // back to the records before O3, the part of O3 it took removed.
     EXPECT_EQ(dir.read("list.txt"), "L1\r\nL2\r\nL3\r\n");
-    std::string whole_output = "O1\r\nO2\r\n";
-    for (int i = 0; i < kPieces; ++i) whole_output += piece;
-    whole_output += "\r\nO4\r\n";
-    EXPECT_EQ(dir.read("out.txt"), whole_output.substr(0, kLimit));
+    EXPECT_EQ(dir.read("out.txt"), "O1\r\nO2\r\n");
+}
+
+TEST(WriteOrder, ABatchEndingWithARecordKeepsTheListRecordsWrittenBeforeTheNextOne) {
+    ScratchDir dir;
+    const std::string list_path = (dir.path() / "list.txt").string();
+    const std::string output_path = (dir.path() / "out.txt").string();
+    // O1 fills the first batch to its last character, which is all the limit takes.
+    const std::string o1(RecordWriter::kBatchSize - 2, 'x');
+    int status = run_with_file_size_limit(RecordWriter::kBatchSize, [&] {
+        RunWriters files(list_path, output_path);
+        write_record(files.list, "L1");
+        write_record(files.output, o1);
+        write_record(files.list, "L2");
+        write_record(files.output, "O2");
+        write_record(files.list, "L3");
+        const std::string message = failure_message([&] { files.output.close(); });
+        files.list.close();
+        return message.find("output file (records from 2 on") != std::string::npos;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.read("list.txt"), "L1\r\nL2\r\n");
+    EXPECT_EQ(dir.read("out.txt"), o1 + "\r\n");
 }
 
 }  // namespace

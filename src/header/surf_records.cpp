@@ -115,7 +115,7 @@ void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp) {
 
 void write_station_records(RecordWriter& out, const StationRecords& stations, int station_count) {
     std::size_t count = station_count > 0 ? static_cast<std::size_t>(station_count) : 0;
-    out.put_records(stations.first_records(count), static_cast<std::int64_t>(count));
+    out.put_records(stations.first_records(count), StationRecords::kRecordSize);
 }
 
 }  // namespace korvalen

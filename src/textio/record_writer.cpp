@@ -10,8 +10,16 @@
 namespace korvalen {
 
 namespace {
-constexpr std::size_t kMemoryBufferSize = 4096;
-}
+
+constexpr std::size_t kMemoryBatchSize = 4096;
+// Past a batch, room for the record under way when the batch fills: the longest record a
+// layout writes fits, and a longer piece has what is held sent first.
+constexpr std::size_t kRoomPastBatch = 4096;
+constexpr std::align_val_t kPageAlignment{4096};
+
+}  // namespace
+
+void RecordWriter::PageAligned::operator()(char* buffer) const { ::operator delete[](buffer, kPageAlignment); }
 
 RecordWriter::RecordWriter(platform::OpenedFile file, std::string label, WriteOrder* order)
     : label_(std::move(label)),
@@ -31,8 +39,9 @@ RecordWriter::~RecordWriter() {
 
 void RecordWriter::take_into_use() {
     in_use_ = true;
-    buffer_ = std::unique_ptr<char[]>(new char[in_memory_ ? kMemoryBufferSize : kFileBufferSize]);
-    capacity_ = in_memory_ ? kMemoryBufferSize : kFileBufferSize;
+    batch_size_ = in_memory_ ? kMemoryBatchSize : kBatchSize;
+    batch_end_ = batch_size_;
+    allocate(batch_size_ + kRoomPastBatch);
     if (in_memory_) return;
     if (open_status_ == platform::OpenStatus::is_directory) {
         failed_ = true;
@@ -45,6 +54,11 @@ void RecordWriter::take_into_use() {
                          "cannot open " + label_ + " for writing: " + open_error_);
     }
     if (!deferred_) empty_file();
+}
+
+void RecordWriter::allocate(std::size_t capacity) {
+    buffer_.reset(static_cast<char*>(::operator new[](capacity, kPageAlignment)));
+    capacity_ = capacity;
 }
 
 void RecordWriter::empty_file() {
@@ -61,47 +75,49 @@ void RecordWriter::release_file() {
     deferred_ = false;
     if (!in_use_ || failed_) return;
     empty_file();
-    if (!deferred_bytes_.empty()) write_to_file(deferred_bytes_.data(), deferred_bytes_.size(), 1);
+    if (!deferred_bytes_.empty()) write_to_file(deferred_bytes_.data(), deferred_bytes_.size(), Position{});
     deferred_bytes_ = std::string();
 }
 
-void RecordWriter::start_batch() {
-    if (!in_use_) take_into_use();
-    mark_follower();
-}
-
 void RecordWriter::mark_follower() {
-    if (!leads()) return;
     const RecordWriter& follower = *order_->follower;
-    follower_mark_ = {follower.bytes_sent_ + static_cast<std::int64_t>(follower.used_),
-                      follower.records_written_};
+    record_mark_ = follower.position();
+    if (follower_mark_pending_) {
+        follower_mark_ = record_mark_;
+        follower_mark_pending_ = false;
+    }
 }
 
 void RecordWriter::drop_after(Position mark) {
     if (failed_) return;
-    // The follower sends only once its leader holds nothing, and the leader marks afresh at
-    // the first byte of each batch it then holds: so the follower has sent nothing past the
-    // mark of the leader's batch, and everything it wrote after that mark is still here.
-    assert(mark.bytes >= bytes_sent_ && mark.bytes <= bytes_sent_ + static_cast<std::int64_t>(used_));
+    // The follower sends only once its leader holds nothing, and the leader's mark is never
+    // older than its last send: so the follower has sent nothing past the mark, and
+    // everything it wrote after that mark is still here.
+    assert(mark.bytes >= bytes_sent_ && mark.bytes <= position().bytes);
     used_ = static_cast<std::size_t>(mark.bytes - bytes_sent_);
     records_written_ = mark.records;
+    last_end_ = mark;
+    in_record_ = false;
 }
 
 void RecordWriter::make_room(std::size_t size) {
+    // A piece longer than the room past the batch: what is held goes out first, and the
+    // buffer grows when the piece is longer than all of it.
     flush();
-    // The batch held from here on begins inside the current record, and the follower has
-    // written nothing since that record was begun.
-    mark_follower();
-    if (capacity_ < size) {
-        // A single piece larger than the whole buffer: the buffer grows to hold it.
-        buffer_ = std::unique_ptr<char[]>(new char[size]);
-        capacity_ = size;
-    }
+    if (capacity_ < size) allocate(size);
 }
 
 void RecordWriter::put(std::string_view text) {
-    std::memcpy(room(text.size()), text.data(), text.size());
-    commit(text.size());
+    // A text that reaches the batch's end fills it, and the rest starts the next.
+    while (batch_end_ - used_ <= text.size()) {
+        const std::size_t part = batch_end_ - used_;
+        std::memcpy(buffer_.get() + used_, text.data(), part);
+        used_ += part;
+        text.remove_prefix(part);
+        send_batches(last_end_, true);
+    }
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
 }
 
 void RecordWriter::put_blanks(std::size_t count) {
@@ -109,38 +125,84 @@ void RecordWriter::put_blanks(std::size_t count) {
     commit(count);
 }
 
-void RecordWriter::send(const char* data, std::size_t size) {
-    if (in_memory_) {
-        memory_.append(data, size);
-        return;
+void RecordWriter::put_records(std::string_view records, std::size_t record_size) {
+    assert(record_size > 0 && records.size() % record_size == 0);
+    begin_record();
+    const Position start = position();
+    std::size_t done = 0;
+    while (batch_end_ - used_ <= records.size() - done) {
+        const std::size_t part = batch_end_ - used_;
+        std::memcpy(buffer_.get() + used_, records.data() + done, part);
+        used_ += part;
+        done += part;
+        const auto whole = static_cast<std::int64_t>(done / record_size);
+        // The records after the batch were all begun with the first.
+        send_batches({start.bytes + whole * static_cast<std::int64_t>(record_size), start.records + whole},
+                   done != records.size());
     }
-    if (deferred_) {
-        deferred_bytes_.append(data, size);
-        return;
-    }
-    write_to_file(data, size, records_sent_ + 1);
+    std::memcpy(buffer_.get() + used_, records.data() + done, records.size() - done);
+    used_ += records.size() - done;
+    records_written_ += static_cast<std::int64_t>(records.size() / record_size);
+    last_end_ = position();
+    in_record_ = false;
+    if (in_memory_) flush();
 }
 
-void RecordWriter::write_to_file(const char* data, std::size_t size, std::int64_t first_record) {
+void RecordWriter::send_batches(Position whole, bool record_begun) {
+    const char* next = buffer_.get();
+    std::size_t left = used_;
+    while (left >= batch_end_) {
+        const std::size_t size = batch_end_;
+        send(next, size, whole, record_begun);
+        next += size;
+        left -= size;
+    }
+    std::memmove(buffer_.get(), next, left);
+    used_ = left;
+}
+
+void RecordWriter::send(const char* data, std::size_t size, Position whole, bool record_begun) {
+    if (failed_) return;
+    if (in_memory_) {
+        memory_.append(data, size);
+    } else if (deferred_) {
+        deferred_bytes_.append(data, size);
+    } else {
+        write_to_file(data, size, sent_whole_);
+    }
+    bytes_sent_ += static_cast<std::int64_t>(size);
+    sent_whole_ = whole;
+    // The next batch ends where the file reaches a whole number of batches.
+    batch_end_ = batch_size_ - static_cast<std::size_t>(bytes_sent_) % batch_size_;
+    if (leads()) {
+        follower_mark_pending_ = !record_begun;
+        follower_mark_ = record_mark_;
+    }
+}
+
+void RecordWriter::write_to_file(const char* data, std::size_t size, Position kept) {
     if (std::optional<std::string> error = platform::write_all(handle_, data, size)) {
         failed_ = true;
-        if (leads()) order_->follower->drop_after(follower_mark_);
-        // The held records go out together: the records before the first of them are whole
-        // in the file, and the write may have stopped anywhere after.
+        // The file keeps the records it took whole before this write (a file that cannot be
+        // cut may keep more, which the diagnostic allows for); the follower, those written
+        // before the first record lost was begun.
+        static_cast<void>(platform::truncate_file(handle_, static_cast<std::uint64_t>(kept.bytes)));
+        if (leads() && !follower_mark_pending_) order_->follower->drop_after(follower_mark_);
         throw RunFailure(FailureKind::file_system_error,
-                         "cannot write " + label_ + " (records from " + std::to_string(first_record) +
+                         "cannot write " + label_ + " (records from " + std::to_string(kept.records + 1) +
                              " on are missing or cut short): " + *error);
     }
 }
 
 void RecordWriter::flush() {
-    if (failed_) return;
+    if (failed_) {
+        used_ = 0;  // a failed file takes nothing more
+        return;
+    }
     if (follows()) order_->leader->flush();
     if (used_ == 0) return;
-    const std::size_t size = std::exchange(used_, 0);
-    send(buffer_.get(), size);
-    bytes_sent_ += static_cast<std::int64_t>(size);
-    records_sent_ = records_written_;
+    send(buffer_.get(), used_, last_end_, in_record_);
+    used_ = 0;
 }
 
 void RecordWriter::close() {

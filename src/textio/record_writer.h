@@ -22,16 +22,17 @@ inline constexpr std::string_view kRecordEnd = "\r\n";
 
 // The two file writers of a run: the output leads and the list follows. The list is the
 // run's log of what went to the output, so it must never show a record written after one
-// the output lacks; within that, each writer sends its records in large batches, when its
-// buffer is full or when it is flushed or closed.
+// the output lacks; within that, each writer sends its records in large batches.
+// - A batch ends where the file reaches a whole multiple of kBatchSize bytes, wherever that
+//   falls in a record: the system takes whole, aligned pages fastest. The rest goes out at
+//   a flush or when the file is closed.
 // - Before the follower sends, the leader sends all it holds: every leader record written
 //   before a follower record reaches its file before that one reaches the follower's. The
 //   leader sends without the follower.
-// - The leader marks the follower's position (bytes and records written) where each of its
-//   batches begins: at a record begun with nothing held, or inside the record under way
-//   when a full buffer goes out. When the send of a batch fails, the follower drops what it
-//   wrote after the mark, keeping exactly the records written before the first leader
-//   record that may be missing, the one the leader's diagnostic names.
+// - When a send fails, the writer cuts its file back to the records that earlier batches
+//   took whole: none is left cut short where the file can be cut. The first record lost is
+//   the one the diagnostic names; for the leader, the follower then drops what it wrote
+//   after that record was begun, so that it keeps exactly the records written before it.
 // - A failed send of the follower leaves the leader alone: the leader may then hold
 //   records written after the follower's lost ones.
 // Each role is set when its file is opened; a writer in neither role writes on its own.
@@ -42,11 +43,12 @@ struct WriteOrder {
 
 class RecordWriter {
 public:
-    // The characters a file writer holds and sends as one batch: the system's cost per byte
-    // falls with the size of a write, while a batch still fits the processor's cache between
-    // the copy of records into it and the system's copy out (of batches of 256 KiB to 2 MiB,
-    // those of 1 MiB made the fastest merges).
-    static constexpr std::size_t kFileBufferSize = 1024 * 1024;
+    // The characters a file writer sends as one batch. The file system takes a write fastest
+    // when it covers whole aligned runs of 64 KiB of the file (batches of 252 KiB took 13%
+    // longer than batches of 256 KiB), and a batch should still fit the processor's cache
+    // between the copy of records into it and the system's copy out (of batches of 128 KiB
+    // to 1 MiB, those of 256 KiB made the fastest merges).
+    static constexpr std::size_t kBatchSize = 256 * 1024;
 
     // A writer of a file opened for the run; a file that could not be opened fails at the
     // first record. `label` names the stream in diagnostics.
@@ -64,7 +66,9 @@ public:
     // records of a run are written one at a time: no writer begins a record while another
     // writer's record is unfinished.
     void begin_record() {
-        if (used_ == 0) start_batch();
+        if (!in_use_) take_into_use();
+        in_record_ = true;
+        if (leads()) mark_follower();
     }
     // Room for `size` more characters of the current record: write them at the returned
     // place, then commit() how many were written.
@@ -72,23 +76,29 @@ public:
         if (capacity_ - used_ < size) make_room(size);
         return buffer_.get() + used_;
     }
-    void commit(std::size_t size) { used_ += size; }
+    void commit(std::size_t size) {
+        used_ += size;
+        if (used_ >= batch_end_) send_batches(last_end_, true);
+    }
     void put(std::string_view text);
     void put_blanks(std::size_t count);
     void end_record() {
+        const Position before = last_end_;
         std::memcpy(room(kRecordEnd.size()), kRecordEnd.data(), kRecordEnd.size());
-        commit(kRecordEnd.size());
+        used_ += kRecordEnd.size();
         ++records_written_;
+        last_end_ = position();
+        in_record_ = false;
+        if (used_ > batch_end_) {
+            send_batches(before, true);  // the batch ends inside the record's end
+        } else if (used_ == batch_end_) {
+            send_batches(last_end_, false);
+        }
         if (in_memory_) flush();
     }
-    // Writes `count` whole records laid out one after another in `records`, each ending
-    // with kRecordEnd.
-    void put_records(std::string_view records, std::int64_t count) {
-        begin_record();
-        put(records);
-        records_written_ += count;
-        if (in_memory_) flush();
-    }
+    // Writes whole records laid out one after another in `records`, each `record_size`
+    // characters long and ending with kRecordEnd.
+    void put_records(std::string_view records, std::size_t record_size);
 
     // Leaves the file as it was and keeps every record in memory until release_file(): for
     // the list file, until the run knows it is none of the files the run reads.
@@ -116,35 +126,56 @@ private:
 
     bool leads() const { return order_ != nullptr && order_->leader == this && order_->follower != nullptr; }
     bool follows() const { return order_ != nullptr && order_->follower == this && order_->leader != nullptr; }
-    // Takes the file into use at the first record, and marks where a leader's batch begins.
-    void start_batch();
+    Position position() const { return {bytes_sent_ + static_cast<std::int64_t>(used_), records_written_}; }
     void take_into_use();
-    // For a leader, notes the follower's position as the start of the batch now held.
+    void allocate(std::size_t capacity);
+    // For a leader, notes the follower's position as that of the record now begun.
     void mark_follower();
     // For a follower, drops the held records written after `mark`.
     void drop_after(Position mark);
     void make_room(std::size_t size);
-    void send(const char* data, std::size_t size);
-    // Writes to the file, whose records from `first_record` on are in `data`.
-    void write_to_file(const char* data, std::size_t size, std::int64_t first_record);
+    // Sends the held characters up to the end of each batch they fill, and keeps the rest
+    // for the next batch. `whole` is the position after the last record they hold whole,
+    // and `record_begun` says whether the first record they do not hold whole was begun.
+    void send_batches(Position whole, bool record_begun);
+    // Sends `size` characters, with `whole` and `record_begun` as for send_batches.
+    void send(const char* data, std::size_t size, Position whole, bool record_begun);
+    // Writes to the file; on failure cuts it back to `kept`, what it held whole before.
+    void write_to_file(const char* data, std::size_t size, Position kept);
     void empty_file();
+
+    // A buffer aligned to a page, so that a batch is whole pages in memory as in the file.
+    struct PageAligned {
+        void operator()(char* buffer) const;
+    };
 
     std::string label_;
     platform::OpenStatus open_status_ = platform::OpenStatus::ok;
     std::string open_error_;  // the system's reason when the file could not be opened
     WriteOrder* order_ = nullptr;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[], PageAligned> buffer_;
+    // The buffer holds a batch and room past it for the record under way when the batch
+    // fills: that much more than a batch.
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
+    std::size_t batch_size_ = 0;
+    std::size_t batch_end_ = 0;  // the held characters that end the batch under way
     int handle_ = -1;
     bool in_memory_ = false;
     bool in_use_ = false;
+    bool in_record_ = false;
     bool deferred_ = false;
     bool failed_ = false;
     std::int64_t records_written_ = 0;
-    std::int64_t records_sent_ = 0;  // the records that have reached the file
     std::int64_t bytes_sent_ = 0;
-    Position follower_mark_;  // for a leader: the follower's position when its batch began
+    Position last_end_;    // after the last record ended
+    Position sent_whole_;  // after the last record that the file took whole
+    // For a leader: the follower's position when the record under way was begun, and when
+    // the first record the file has not taken whole was begun (unless that record is still
+    // to begin, as follower_mark_pending_ says).
+    Position record_mark_;
+    Position follower_mark_;
+    bool follower_mark_pending_ = true;
     std::string memory_;
     std::string deferred_bytes_;  // what was sent while the file was deferred
 };
