@@ -108,7 +108,6 @@ struct RecordRules {
     // around, and a zero there comes only after a digit. Elsewhere -128, which no character
     // is below.
     alignas(32) std::int8_t lead_zero[64];
-    NegativeZeroLoads negative_zeros = negative_zero_loads(Columns);
 
     constexpr RecordRules() : lowest{}, above_lowest{}, lookup_offset{}, not_in_lead{}, lead_zero{} {
         for (std::size_t i = 0; i < 64; ++i) {
@@ -163,7 +162,9 @@ template <class Byte>
 // Bytes other than zero where the 32 columns of `record` from column `column` on (0 or 32)
 // break the rules. Each rule either marks a column as out of its range or narrows the range:
 // a column is wrong where its character's distance from the lowest allowed, or 0xFF where a
-// rule marks it, is above what the rules leave of its range.
+// rule marks it, is above what the rules leave of its range. A neighbour of a lead counts as
+// a digit when it is not below '0': exact wherever the neighbour's own column holds what it
+// allows, and where it does not, that column makes the record wrong anyway.
 template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
 [[gnu::target("avx2")]] inline __m256i misspelled_record_columns(const char* record, std::size_t column) {
     static constexpr RecordRules<Columns, Length, LineEnd> kRules;
@@ -176,8 +177,8 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     const __m256i above_lowest = _mm256_sub_epi8(characters, rule_columns(kRules.lowest, column));
     const __m256i not_in_lead = _mm256_shuffle_epi8(
         rule_columns(kRules.not_in_lead, 0), _mm256_add_epi8(characters, rule_columns(kRules.lookup_offset, column)));
-    // [G9] in a lead, a digit or a minus comes only before a digit: before a column with
-    // none, a lead's range is the blank alone;
+    // [G9] in a lead, a digit or a minus comes only before a digit: before a column that
+    // holds no digit, a lead's range is the blank alone;
     const __m256i no_digit_next = _mm256_cmpgt_epi8(lead_zero, next);
     const __m256i range = _mm256_andnot_si256(no_digit_next, rule_columns(kRules.above_lowest, column));
     // [G10] and a zero without a digit before it is a leading zero.
@@ -185,12 +186,14 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     return _mm256_subs_epu8(above_lowest | not_in_lead | leading_zero, range);
 }
 
-// [G11] Bytes other than zero where the words of load `load` of `Loads` hold a zero with a
+// [G11] Bytes other than zero where the words of load `load` (0 or 1) hold a zero with a
 // minus.
-template <const NegativeZeroLoads& Loads>
+template <const WrittenColumns& Columns>
 [[gnu::target("avx2")]] inline __m256i negative_zero_words(const char* record, std::size_t load) {
-    const __m256i words = text_columns(record + Loads.load_at[load]) | rule_columns(Loads.ignored[load], 0);
-    return _mm256_cmpeq_epi64(words, rule_columns(Loads.pattern[load], 0));
+    static constexpr NegativeZeroLoads kLoads = negative_zero_loads(Columns);
+    static_assert(kLoads.found, "each negative zero in a word of its own");
+    const __m256i words = text_columns(record + kLoads.load_at[load]) | rule_columns(kLoads.ignored[load], 0);
+    return _mm256_cmpeq_epi64(words, rule_columns(kLoads.pattern[load], 0));
 }
 
 // Whether the `Length` columns of `record`, and with `LineEnd` the carriage return and line
@@ -200,14 +203,11 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
 [[gnu::target("avx2")]] inline bool is_vector_spelled_as_written(const char* record) {
     static_assert(Length + (LineEnd ? 2 : 0) <= 64, "a record and its line end in 64 columns");
     static_assert(has_record_fields(Columns, Length), "each lead lies between columns of the record");
-    static_assert(negative_zero_loads(Columns).found, "each negative zero in a word of its own");
     static_assert(RecordReader::kReadableBeforeRecord >= 1 && RecordReader::kReadablePastRecord + 1 >= 65,
                   "the column before a record and the 65th from its start can be read");
-    static constexpr RecordRules<Columns, Length, LineEnd> kRules;
     const __m256i misspelled = misspelled_record_columns<Columns, Length, LineEnd>(record, 0) |
                                misspelled_record_columns<Columns, Length, LineEnd>(record, 32);
-    const __m256i negative_zeros = negative_zero_words<kRules.negative_zeros>(record, 0) |
-                                   negative_zero_words<kRules.negative_zeros>(record, 1);
+    const __m256i negative_zeros = negative_zero_words<Columns>(record, 0) | negative_zero_words<Columns>(record, 1);
     // Joined by their larger bytes: an `or` of the masks of the words lets the compiler
     // make it a blend, which costs three times as much.
     const __m256i wrong = _mm256_max_epu8(misspelled, negative_zeros);
