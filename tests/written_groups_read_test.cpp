@@ -166,11 +166,16 @@ struct Filled {
     // The targets of a data block of `stations`, as DataBlockReader makes them: the stamp's
     // eight integers, then each station's values as their columns, the first starting a group.
     // Three stations of four are marked as the records they are, as DataBlockReader marks
-    // them all, so that runs of records and single fields are both taken.
+    // them all, so that runs of records and single fields are both taken; a run of records
+    // goes up to the next station not marked.
     std::vector<FreeTarget> block_targets(std::size_t stations) {
         std::vector<FreeTarget> targets = {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
                                            stamp.end_year,   stamp.end_day,   stamp.end_hour,   stamp.end_second};
-        for (std::size_t s = 0; s < stations; ++s) add_station_targets(targets, *tables, s).group_is_record = s % 4 != 3;
+        for (std::size_t s = 0; s < stations; ++s) {
+            FreeTarget& first = add_station_targets(targets, *tables, s);
+            first.group_is_record = s % 4 != 3;
+            first.records_in_row = static_cast<std::uint16_t>(first.group_is_record ? 3 - s % 4 : 0);
+        }
         return targets;
     }
 
@@ -687,7 +692,9 @@ RecordTakes record_takes(const WrittenGroups& groups, std::string_view record, s
     static const std::unique_ptr<StationRecords> tables = std::make_unique<StationRecords>();
     static const std::vector<FreeTarget> targets = [] {
         std::vector<FreeTarget> station;
-        add_station_targets(station, *tables, 0).group_is_record = true;
+        FreeTarget& first = add_station_targets(station, *tables, 0);
+        first.group_is_record = true;
+        first.records_in_row = 1;
         return station;
     }();
     const std::string before(RecordReader::kReadableBeforeRecord, '\n');
@@ -751,6 +758,48 @@ TEST(WrittenGroupsRead, BothRecordChecksTakeTheSameRecords) {
     // Both outcomes come often: else the comparison tells little.
     EXPECT_GT(taken, 10000);
     EXPECT_GT(left, 10000);
+}
+
+// A run of records as written fills the groups whose records its first group says lie in a
+// row, and no more: where the records of the targets lie apart, each group takes its own.
+TEST(WrittenGroupsRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
+    std::string held;
+    for (const auto& row : {kRow1, kRow2, kEdges, kRow1}) held += station_record(row) + "\r\n";
+    const std::string text = std::string(RecordReader::kReadableBeforeRecord, '\n') + held + std::string(80, ' ');
+    const std::string_view lines(text.data() + RecordReader::kReadableBeforeRecord, held.size());
+    struct Case {
+        std::vector<std::size_t> stations;  // of the groups of targets, in order
+        std::vector<std::uint16_t> in_row;  // records_in_row of each group
+        std::size_t taken;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, {4, 3, 2, 1}, 4},
+        {{0, 1, 2, 3}, {2, 1, 2, 1}, 2},
+        {{0, 2, 4, 6}, {1, 1, 1, 1}, 1},
+        {{0, 1, 2, 3}, {0, 0, 0, 0}, 0},
+    };
+    for (const GroupReadSet& set : group_read_sets()) {
+        for (const Case& c : cases) {
+            const StationRecords& marked = marked_tables();
+            auto tables = std::make_unique<StationRecords>(marked);
+            std::vector<FreeTarget> targets;
+            for (std::size_t g = 0; g < c.stations.size(); ++g) {
+                FreeTarget& first = add_station_targets(targets, *tables, c.stations[g]);
+                first.group_is_record = true;
+                first.records_in_row = c.in_row[g];
+            }
+            std::size_t bytes = 0;
+            const std::size_t taken = set.groups.take_record_run(lines, targets, bytes);
+            EXPECT_EQ(taken, c.taken) << set.name << " group reads, case " << (&c - cases);
+            EXPECT_EQ(bytes, c.taken * StationRecords::kRecordSize) << set.name;
+            EXPECT_EQ(tables->first_records(c.taken), lines.substr(0, bytes)) << set.name;
+            // The stations past the run keep their texts.
+            for (std::size_t s = c.taken; s < 8; ++s) {
+                EXPECT_EQ(std::string_view(tables->value(0, s), 8), std::string_view(marked.value(0, s), 8))
+                    << set.name << " group reads, station " << s + 1;
+            }
+        }
+    }
 }
 
 // ---- Columns kept --------------------------------------------------------------------------

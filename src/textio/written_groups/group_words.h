@@ -93,31 +93,25 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 
 // [R2] Takes the run of records from the start of `held` whose lines `IsLineAsWritten` finds
 // spelled as `Layout` writes them, each ended by a carriage return and a line feed, one group
-// of targets each, where each group's record follows the one before in the targets' memory
-// as in `held`: the run is copied as one span. See WrittenGroups::take_record_run.
+// of targets each, up to the number of groups whose records the first group says lie in a
+// row as in `held`: the run is copied as one span. See WrittenGroups::take_record_run.
 template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 [[gnu::always_inline]] inline std::size_t take_record_run_as_written(std::string_view held,
                                                                     std::span<const FreeTarget> targets,
                                                                     std::size_t& bytes) {
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kLine = record_length(Layout) + 2;
-    const std::size_t most = std::min(held.size() / kLine, targets.size() / kFields);
-    if (most == 0) return 0;
+    const FreeTarget& first = targets[0];
+    if (!first.group_is_record) return 0;
+    const std::size_t most =
+        std::min({held.size() / kLine, targets.size() / kFields, std::size_t{first.records_in_row}});
     const char* line = held.data();
     const char* const lines_end = line + most * kLine;
-    const FreeTarget* group = targets.data();
-    char* const first_record = static_cast<char*>(group->place) - offset_of(Layout, 0);
-    // Where the next group's first field lies when its record follows the one before.
-    char* field = static_cast<char*>(group->place);
     // The check of each line reads from the column before it to the 65th from its start,
     // within the reader's slack.
-    while (line != lines_end && group->place == field && group->group_is_record && IsLineAsWritten(line)) {
-        line += kLine;
-        group += kFields;
-        field += kLine;
-    }
+    while (line != lines_end && IsLineAsWritten(line)) line += kLine;
     bytes = static_cast<std::size_t>(line - held.data());
-    std::memcpy(first_record, held.data(), bytes);
+    std::memcpy(static_cast<char*>(first.place) - offset_of(Layout, 0), held.data(), bytes);
     return bytes / kLine;
 }
 
