@@ -105,6 +105,7 @@ template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
     if (!first.group_is_record) return 0;
     const std::size_t most =
         std::min({held.size() / kLine, targets.size() / kFields, std::size_t{first.records_in_row}});
+    if (most == 0) return 0;  // held may then be empty, without even an address
     const char* line = held.data();
     const char* const lines_end = line + most * kLine;
     // The check of each line reads from the column before it to the 65th from its start,
