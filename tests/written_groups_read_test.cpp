@@ -24,6 +24,7 @@
 #include "header/surf_types.h"
 #include "textio/record_layout.h"
 #include "textio/free_format.h"
+#include "textio/layout_columns.h"
 #include "textio/number_format.h"
 #include "textio/record_reader.h"
 #include "textio/written_groups/written_groups.h"
@@ -164,11 +165,16 @@ struct Filled {
     // The targets of a data block of `stations`, as DataBlockReader makes them: the stamp's
     // eight integers, then each station's values as their columns, the first starting a group.
     // Three stations of four are marked as the records they are, as DataBlockReader marks
-    // them all, so that runs of records and single fields are both taken.
+    // them all, so that runs of records and single fields are both taken; a run of records
+    // goes up to the next station not marked.
     std::vector<FreeTarget> block_targets(std::size_t stations) {
         std::vector<FreeTarget> targets = {stamp.begin_year, stamp.begin_day, stamp.begin_hour, stamp.begin_second,
                                            stamp.end_year,   stamp.end_day,   stamp.end_hour,   stamp.end_second};
-        for (std::size_t s = 0; s < stations; ++s) add_station_targets(targets, *tables, s).group_is_record = s % 4 != 3;
+        for (std::size_t s = 0; s < stations; ++s) {
+            FreeTarget& first = add_station_targets(targets, *tables, s);
+            first.group_is_record = s % 4 != 3;
+            first.records_in_row = static_cast<std::uint16_t>(first.group_is_record ? 3 - s % 4 : 0);
+        }
         return targets;
     }
 
@@ -670,6 +676,131 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
                         << "64-column vectors, \"" << joined(row) << "\"";
                 }
 #endif
+            }
+        }
+    }
+}
+
+// ---- The record checks ----------------------------------------------------------------
+
+// The targets `take_record` and `take_record_run` of `groups` fill from one station record,
+// `record` (its length as written) and, for a run, the line it ends with a carriage return
+// and a line feed: the checks read a little before and past the record, as a reader lets them.
+struct RecordTakes {
+    std::size_t alone = 0;
+    std::size_t in_run = 0;
+    bool operator==(const RecordTakes&) const = default;
+};
+
+RecordTakes record_takes(const WrittenGroups& groups, std::string_view record, std::string_view line_end) {
+    static const std::unique_ptr<StationRecords> tables = std::make_unique<StationRecords>();
+    static const std::vector<FreeTarget> targets = [] {
+        std::vector<FreeTarget> station;
+        FreeTarget& first = add_station_targets(station, *tables, 0);
+        first.group_is_record = true;
+        first.records_in_row = 1;
+        return station;
+    }();
+    const std::string before(RecordReader::kReadableBeforeRecord, '\n');
+    const std::string text = before + std::string(record) + std::string(line_end) + " 9999.999" + std::string(80, '-');
+    const std::string_view at(text.data() + before.size(), record.size());
+    RecordTakes takes;
+    takes.alone = groups.take_record(at, targets);
+    std::size_t bytes = 0;
+    takes.in_run = groups.take_record_run(std::string_view(at.data(), record.size() + 2), targets, bytes);
+    return takes;
+}
+
+// The vector check and the portable one take exactly the same records, alone and as lines
+// of a run: every character in every column of a few records as written and of their line
+// ends, and every whole part of blanks, minus signs, points and digits in each field, with
+// a fraction of zeros and one of other digits, where the order rules of a whole part apply.
+TEST(WrittenGroupsRead, BothRecordChecksTakeTheSameRecords) {
+    const std::vector<GroupReadSet> sets = group_read_sets();
+    if (sets.size() < 2) GTEST_SKIP() << "this machine has the portable group reads alone";
+    const WrittenGroups& portable = sets[0].groups;
+    const WrittenGroups& vector = sets[1].groups;
+    int taken = 0;
+    int left = 0;
+    int differing = 0;
+    auto compare = [&](const std::string& record, std::string_view line_end) {
+        const RecordTakes expected = record_takes(portable, record, line_end);
+        const RecordTakes found = record_takes(vector, record, line_end);
+        (expected.in_run != 0 ? taken : left) += 1;
+        if (!(found == expected) && ++differing <= 10) {
+            ADD_FAILURE() << "\"" << shown(record) << shown(line_end) << "\": portable takes " << expected.alone
+                          << " alone, " << expected.in_run << " in a run; vector " << found.alone << ", "
+                          << found.in_run;
+        }
+    };
+    const std::array<std::string, kValues> kHalves = {"-0.500", "0.500", "0", "0", "-0.500", "-1", "0.500", "-9"};
+    for (const auto& row : {kRow1, kRow2, kEdges, kHalves}) {
+        const std::string line = station_record(row) + "\r\n";
+        for (std::size_t column = 0; column < line.size(); ++column) {
+            for (int c = 0; c < 256; ++c) {
+                std::string changed = line;
+                changed[column] = static_cast<char>(c);
+                compare(changed.substr(0, line.size() - 2), std::string_view(changed).substr(line.size() - 2));
+            }
+        }
+    }
+    const std::string kCharacters = " -.0123456789";
+    for (int k = 0; k < kValues; ++k) {
+        const std::size_t whole_at = offset_of(kStation, static_cast<std::size_t>(k));
+        for (const char* fraction : {"000", "050"}) {
+            std::array<std::string, kValues> row = kRow1;
+            if (!is_integer_value(k)) row[static_cast<std::size_t>(k)] = std::string("0.") + fraction;
+            std::string record = station_record(row);
+            for (std::size_t n = 0; n < 13 * 13 * 13 * 13; ++n) {
+                for (std::size_t i = 0, rest = n; i < 4; ++i, rest /= 13) record[whole_at + i] = kCharacters[rest % 13];
+                compare(record, "\r\n");
+            }
+            if (is_integer_value(k)) break;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Both outcomes come often: else the comparison tells little.
+    EXPECT_GT(taken, 10000);
+    EXPECT_GT(left, 10000);
+}
+
+// A run of records as written fills the groups whose records its first group says lie in a
+// row, and no more: where the records of the targets lie apart, each group takes its own.
+TEST(WrittenGroupsRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
+    std::string held;
+    for (const auto& row : {kRow1, kRow2, kEdges, kRow1}) held += station_record(row) + "\r\n";
+    const std::string text = std::string(RecordReader::kReadableBeforeRecord, '\n') + held + std::string(80, ' ');
+    const std::string_view lines(text.data() + RecordReader::kReadableBeforeRecord, held.size());
+    struct Case {
+        std::vector<std::size_t> stations;  // of the groups of targets, in order
+        std::vector<std::uint16_t> in_row;  // records_in_row of each group
+        std::size_t taken;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, {4, 3, 2, 1}, 4},
+        {{0, 1, 2, 3}, {2, 1, 2, 1}, 2},
+        {{0, 2, 4, 6}, {1, 1, 1, 1}, 1},
+        {{0, 1, 2, 3}, {0, 0, 0, 0}, 0},
+    };
+    for (const GroupReadSet& set : group_read_sets()) {
+        for (const Case& c : cases) {
+            const StationRecords& marked = marked_tables();
+            auto tables = std::make_unique<StationRecords>(marked);
+            std::vector<FreeTarget> targets;
+            for (std::size_t g = 0; g < c.stations.size(); ++g) {
+                FreeTarget& first = add_station_targets(targets, *tables, c.stations[g]);
+                first.group_is_record = true;
+                first.records_in_row = c.in_row[g];
+            }
+            std::size_t bytes = 0;
+            const std::size_t taken = set.groups.take_record_run(lines, targets, bytes);
+            EXPECT_EQ(taken, c.taken) << set.name << " group reads, case " << (&c - cases);
+            EXPECT_EQ(bytes, c.taken * StationRecords::kRecordSize) << set.name;
+            EXPECT_EQ(tables->first_records(c.taken), lines.substr(0, bytes)) << set.name;
+            // The stations past the run keep their texts.
+            for (std::size_t s = c.taken; s < 8; ++s) {
+                EXPECT_EQ(std::string_view(tables->value(0, s), 8), std::string_view(marked.value(0, s), 8))
+                    << set.name << " group reads, station " << s + 1;
             }
         }
     }

@@ -18,6 +18,8 @@ constexpr RecordLayout kStationIdRecord = layout("I8");
 constexpr RecordLayout kStampRecord = layout("2(3I4,I5,3X)");
 constexpr std::size_t kValuesPerStation = 8;
 static_assert(kStationRecord.size == kValuesPerStation, "the station record is its eight fields");
+static_assert(StationRecords::kRecordSize == record_length(kStationRecord) + 2 && kMaxStations <= UINT16_MAX,
+              "the stations' records lie in a row as the lines of a text, a run of them counted by records_in_row");
 
 }  // namespace
 
@@ -89,6 +91,7 @@ DataBlockReader::DataBlockReader(StationRecords& stations) : reader_(written_gro
         FreeTarget& first = targets_[targets_.size() - kValuesPerStation];
         first.starts_group = true;
         first.group_is_record = true;  // each station's values are held as its record
+        first.records_in_row = static_cast<std::uint16_t>(kMaxStations - s);  // up to the last station's
     }
 }
 

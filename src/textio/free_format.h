@@ -30,6 +30,11 @@ struct FreeTarget {
     // the columns its layout writes, from the first field's on: a group read may then copy
     // the text of a record spelled as written whole, blanks between the fields included.
     bool group_is_record = false;
+    // Where group_is_record is set: how many groups from this one on, this one among them,
+    // hold records laid one after another in memory, each its layout's record and a line
+    // end of two characters after the one before, as the lines of a text lie: a run of
+    // records as written is copied into as many of them as one span. 0 where none is known.
+    std::uint16_t records_in_row = 0;
 
     FreeTarget() = default;
 
@@ -56,9 +61,9 @@ struct WrittenGroups {
     std::size_t (*take_values)(const char*& text, const char* end, std::span<const FreeTarget> targets) = nullptr;
     // Whole records from the start of `held`, the bytes a reader holds from its next record
     // on, each a record as written ended by a carriage return and a line feed, for as long
-    // as they are so and the targets' records lie one after another as they do: copied as
-    // one span. Returns the number of records taken, each a group of targets, and sets
-    // `bytes` to their length with their line ends.
+    // as they are so and the first group's records_in_row lets: copied as one span. Returns
+    // the number of records taken, each a group of targets, and sets `bytes` to their
+    // length with their line ends.
     std::size_t (*take_record_run)(std::string_view held, std::span<const FreeTarget> targets,
                                    std::size_t& bytes) = nullptr;
 };

@@ -91,31 +91,29 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     return kFields;
 }
 
-// Takes the run of records from the start of `held` that are each spelled as `Layout` writes
-// them (`IsAsWritten`) and ended by a carriage return and a line feed, one group of targets
-// each, where each group's record follows the one before in the targets' memory as in
-// `held`: the run is copied as one span. See WrittenGroups::take_record_run.
-template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+// [R2] Takes the run of records from the start of `held` whose lines `IsLineAsWritten` finds
+// spelled as `Layout` writes them, each ended by a carriage return and a line feed, one group
+// of targets each, up to the number of groups whose records the first group says lie in a
+// row as in `held`: the run is copied as one span. See WrittenGroups::take_record_run.
+template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 [[gnu::always_inline]] inline std::size_t take_record_run_as_written(std::string_view held,
                                                                     std::span<const FreeTarget> targets,
                                                                     std::size_t& bytes) {
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kLine = record_length(Layout) + 2;
-    const std::size_t most = std::min(held.size() / kLine, targets.size() / kFields);
-    if (most == 0) return 0;
+    const FreeTarget& first = targets[0];
+    if (!first.group_is_record) return 0;
+    const std::size_t most =
+        std::min({held.size() / kLine, targets.size() / kFields, std::size_t{first.records_in_row}});
+    if (most == 0) return 0;  // held may then be empty, without even an address
     const char* line = held.data();
-    char* const first_record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
-    std::size_t records = 0;
-    // The check of each record reads 64 columns from its start, within the reader's slack.
-    while (records < most && line[kLine - 2] == '\r' && line[kLine - 1] == '\n' &&
-           static_cast<char*>(targets[records * kFields].place) == first_record + records * kLine + offset_of(Layout, 0) &&
-           targets[records * kFields].group_is_record && IsAsWritten(line)) {
-        ++records;
-        line += kLine;
-    }
-    bytes = records * kLine;
-    std::memcpy(first_record, held.data(), bytes);
-    return records;
+    const char* const lines_end = line + most * kLine;
+    // The check of each line reads from the column before it to the 65th from its start,
+    // within the reader's slack.
+    while (line != lines_end && IsLineAsWritten(line)) line += kLine;
+    bytes = static_cast<std::size_t>(line - held.data());
+    std::memcpy(static_cast<char*>(first.place) - offset_of(Layout, 0), held.data(), bytes);
+    return bytes / kLine;
 }
 
 // Takes a group whose text from `window` on is its record as `Layout` writes it, fields and

@@ -101,6 +101,14 @@ template <const RecordLayout& Layout>
     return is_spelled_as_written(BaselineColumns().classes(record, record_length(Layout)), kColumns);
 }
 
+// [R2] Whether the line at `line` is a whole record spelled as `Layout` writes it, ended by a
+// carriage return and a line feed.
+template <const RecordLayout& Layout>
+[[gnu::always_inline]] inline bool is_line_as_written(const char* line) {
+    constexpr std::size_t kLength = record_length(Layout);
+    return line[kLength] == '\r' && line[kLength + 1] == '\n' && is_record_as_written<Layout>(line);
+}
+
 template <const RecordLayout& Layout>
 std::size_t take_written_record(std::string_view record, std::span<const FreeTarget> targets) {
     return take_record_as_written<Layout, is_record_as_written<Layout>>(record, targets);
@@ -152,7 +160,7 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
 
 template <const RecordLayout& Layout>
 std::size_t take_baseline_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
-    return take_record_run_as_written<Layout, is_record_as_written<Layout>>(held, targets, bytes);
+    return take_record_run_as_written<Layout, is_line_as_written<Layout>>(held, targets, bytes);
 }
 
 template <const RecordLayout& Layout>

@@ -1,8 +1,9 @@
 #pragma once
-// Group reads on machines with 32-column vectors. A record or the eight values of a group
-// is checked against the columns its fields write with a table lookup that sorts 32
-// characters into classes at once; the eight values of a group are right-justified into
-// their eight words together, two vectors of four words. A group these reads do not take
+// Group reads on machines with 32-column vectors. The eight values of a group are
+// right-justified into their eight words together, two vectors of four words, and checked
+// against the columns their fields write with a table lookup that sorts 32 characters into
+// classes at once; a whole record is checked by the ranges of its columns and its
+// neighbours' characters (vector_record.h). A group these reads do not take
 // (a value too long for its word, a value spelled some other way) is left to the group
 // read that takes each value apart.
 //
@@ -26,26 +27,27 @@
 //   [G7] the last value ends before a         separators >> group_end    separators >> group_end
 //        separator
 //   [G8] each column holds a class its field  is_spelled_as_written:     misspelled_bytes: allowed;
-//        allows there: blank, point, digit,   its first four terms       is_spelled_as_written:
-//        or in a whole part blank, minus, or                             not_allowed
+//        allows there: blank, point, digit,   its first four terms       a record's (vector_record.h):
+//        or in a whole part blank, minus, or                             above_lowest, not_in_lead
 //        digit
 //   [G9] in a whole part a digit or a minus   its digit-or-minus term    before_a_digit, digit_next;
-//        comes only before a digit                                       the digit-or-minus term
+//        comes only before a digit                                       a record's no_digit_next
 //   [G10] a zero with no digit before it in   its zero term              after_a_digit, digit_before;
-//        its field is a leading zero                                     the zero term
+//        its field is a leading zero                                     a record's leading_zero
 //   [G11] no minus before a zero value:       has_negative_zero          NegativeZeroWords; for a
-//        "-0" or "-0.000"                                                record has_negative_zero
+//        "-0" or "-0.000"                                                record negative_zero_words
 //   [G12] the words stored at their targets,  store_words                store_vector_words
 //        a record's from its last word on
 //   [R1] a whole record: [G8] to [G11] over   is_record_as_written       is_vector_record_as_written
 //        its columns
 //   [R2] a run of whole records, each ended   take_baseline_record_run:  take_avx2_record_run:
-//        by CR LF, copied as one span         [R1] for each record       [R1] for each record
+//        by CR LF, copied as one span         is_line_as_written, [R1]   is_vector_line_as_written,
+//                                             and the line end           [R1] with the line end
 //   [R3] a group whose text is its record as  take_baseline_values:      take_avx2_values:
 //        written, laid end to end with others [R1] on the window         [R1] on the window
 //
 // [R2] and [R3] are one code for both reads, in group_words.h (take_record_run_as_written,
-// take_window_as_written), given the record check of [R1] that each read uses.
+// take_window_as_written), given the check of a line or of a record that each read uses.
 //
 // The read of a group in 64-column vectors (wide_vector_group.h) applies the same rules, and
 // lists where.
@@ -72,6 +74,7 @@
 #include "textio/written_groups/group_words.h"
 #include "textio/written_groups/portable_group.h"
 #include "textio/record_reader.h"
+#include "textio/written_groups/vector_record.h"
 #include "textio/written_groups/written_fields.h"
 
 namespace korvalen::written {
@@ -154,46 +157,6 @@ struct ClassTables {
 // Columns 32 * half on of 64 `columns`, which are aligned to 32 bytes.
 [[gnu::target("avx2")]] inline __m256i half_of(const std::uint8_t* columns, std::size_t half) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(columns + 32 * half));
-}
-
-// What the checks need of 64 columns: those whose class is not allowed there, and the
-// digits, minus signs and zeros.
-struct ColumnChecks {
-    std::uint64_t not_allowed = 0;
-    std::uint64_t digit = 0;
-    std::uint64_t minus = 0;
-    std::uint64_t zero = 0;
-};
-
-// Adds those of 32 columns, columns 32 * half on.
-template <const WrittenColumns& Columns>
-[[gnu::target("avx2")]] inline void add_checks(ColumnChecks& checks, __m256i characters, std::size_t half) {
-    static constexpr AllowedClasses<Columns> kClasses;
-    const __m256i classes = classes_of(characters);
-    const __m256i allowed = classes & half_of(kClasses.allowed, half);
-    checks.not_allowed |= byte_bits(_mm256_cmpeq_epi8(allowed, _mm256_setzero_si256()), half);
-    checks.digit |= byte_bits(classes, half);
-    checks.minus |= byte_bits(_mm256_slli_epi16(classes, 1), half);
-    checks.zero |= byte_bits(_mm256_slli_epi16(classes, 2), half);
-}
-
-// Whether the first `length` of 64 columns, `low` and `high`, are spelled as `Columns` says
-// the program writes them: the rules of is_spelled_as_written.
-template <const WrittenColumns& Columns, std::size_t Length = 64>
-[[gnu::target("avx2")]] inline bool is_spelled_as_written(__m256i low, __m256i high) {
-    ColumnChecks checks;
-    add_checks<Columns>(checks, low, 0);
-    add_checks<Columns>(checks, high, 1);
-    // [G8] each column holds a class its field allows there,
-    std::uint64_t wrong = (checks.not_allowed & columns_below(Length)) |
-                          // [G9] within a whole part a digit or a minus comes only before a digit,
-                          ((checks.digit | checks.minus) & Columns.lead & ~(checks.digit >> 1)) |
-                          // [G10] and a zero without a digit before it in its field is a leading zero
-                          (checks.zero & Columns.lead & ~((checks.digit << 1) & ~Columns.field_start));
-    ColumnClasses classes;
-    classes.minus = checks.minus;
-    classes.zero = checks.zero;
-    return wrong == 0 && !has_negative_zero(classes, Columns.integer_end, Columns.real_end);  // [G11]
 }
 
 // The same rules for the 64 columns of eight words, each of them a field's columns at the
@@ -409,15 +372,6 @@ template <const RecordLayout& Layout>
     return true;
 }
 
-// [R1] Whether a whole record is spelled as `Layout` writes it, checked in vectors.
-template <const RecordLayout& Layout>
-[[gnu::target("avx2")]] inline bool is_vector_record_as_written(const char* record) {
-    static constexpr WrittenColumns kColumns = record_columns<Layout>();
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + 32));
-    return is_spelled_as_written<kColumns, record_length(Layout)>(low, high);
-}
-
 // The same takes on machines with 32-column vectors: each group in vectors, or as
 // take_written_group takes it when the vectors leave it, everything inlined into them.
 template <const RecordLayout& Layout>
@@ -436,7 +390,7 @@ template <const RecordLayout& Layout>
 template <const RecordLayout& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record_run(
     std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
-    return take_record_run_as_written<Layout, is_vector_record_as_written<Layout>>(held, targets, bytes);
+    return take_record_run_as_written<Layout, is_vector_line_as_written<Layout>>(held, targets, bytes);
 }
 
 template <const RecordLayout& Layout>

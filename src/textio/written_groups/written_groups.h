@@ -9,8 +9,9 @@
 // Inside, from the bottom up: column_classes.h sorts the characters of 64 columns into
 // classes, written_fields.h states how a written field is spelled as masks of columns,
 // group_words.h holds what the reads share, portable_group.h is the read every machine
-// runs, vector_group.h the same rules in 32-column vectors, and wide_vector_group.h the
-// read of a group's values in 64-column vectors.
+// runs, vector_group.h the same rules in 32-column vectors, with the check of a whole
+// record in vector_record.h, and wide_vector_group.h the read of a group's values in
+// 64-column vectors.
 
 #include <vector>
 
