@@ -93,18 +93,11 @@ const StationRecords& marked_tables() {
     return *marked;
 }
 
-// The group reads with the instructions every machine has, and with the newer vector
-// instructions where this machine has them: each must read as value by value does.
-struct GroupReadSet {
-    const char* name;
-    WrittenGroups groups;
-};
+// The group reads with the instructions every machine has, and with each set of newer vector
+// instructions this machine has: each must read as value by value does.
+using GroupReadSet = NamedWrittenGroups;
 
-std::vector<GroupReadSet> group_read_sets() {
-    std::vector<GroupReadSet> sets;
-    for (const NamedWrittenGroups& each : machine_written_groups<kStation>()) sets.push_back({each.name, each.groups});
-    return sets;
-}
+std::vector<GroupReadSet> group_read_sets() { return machine_written_groups<kStation>(); }
 
 // The group reads under test, and the targets that each fills, to show that the texts below
 // reach them.
@@ -557,7 +550,7 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
                 std::string record = station_record(row);
                 switch (rng() % 12) {
                     case 0: record.erase(0, 1); break;
-                    case 1: record.insert(0, " "); break;
+                    case 1: record = " " + record; break;
                     case 2: record += " "; break;
                     case 3: record[rng() % record.size()] = " -.0123456789+eE*,/\tx"[rng() % 21]; break;
                     default: break;

@@ -139,6 +139,25 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     return true;
 }
 
+// Takes the records as written that follow the one before, from `window` on, each as
+// take_window_as_written takes a record, for the groups from `group` on up to `groups_end`:
+// a record as written starts where the one before ends, so no blanks are passed over to
+// find it, and the record check alone tells whether it is one. Returns the end of the last
+// record taken.
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline const char* take_following_windows(const char* window, const char* end,
+                                                               const FreeTarget*& group,
+                                                               const FreeTarget* groups_end) {
+    constexpr std::size_t kLength = record_length(Layout);
+    while (group != groups_end && group->starts_group && static_cast<std::size_t>(end - window) >= kLength &&
+           (window[kLength] == ' ' || window + kLength == end) && IsAsWritten(window)) {
+        copy_fields<Layout>(window, group, std::make_index_sequence<Layout.size>{});
+        window += kLength;
+        group += Layout.size;
+    }
+    return window;
+}
+
 // The columns of the eight words of a group, as `Layout`'s fields write them.
 template <const RecordLayout& Layout>
 constexpr WrittenColumns word_columns() {

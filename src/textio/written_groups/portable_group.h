@@ -123,7 +123,8 @@ using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* 
 // write them and parted by blanks alone: returns the number of targets filled (0 when the
 // first group must be read value by value), and moves `text` past their values and the
 // blanks after them. `TakeGroup` takes each group as take_written_group does, where the
-// group's text is not its record as written (take_window_as_written, with `IsAsWritten`).
+// group's text is not its record as written (take_window_as_written, with `IsAsWritten`,
+// and take_following_windows for the records as written that follow such a record).
 template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
 std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
@@ -144,13 +145,14 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
     unsigned length = 0;
     while (at != end && group != groups_end && group->starts_group) {
         if (take_window_as_written<Layout, IsAsWritten>(window, at, end, group)) {
-            at = window + kLength;
+            group += kFields;
+            at = take_following_windows<Layout, IsAsWritten>(window + kLength, end, group, groups_end);
         } else if (TakeGroup(at, end, group, length)) {
+            group += kFields;
             at += length;
         } else {
             break;
         }
-        group += kFields;
         window = at;
         while (*at == ' ') ++at;  // the record's end character is no blank
     }

@@ -46,8 +46,9 @@
 //   [R3] a group whose text is its record as  take_baseline_values:      take_avx2_values:
 //        written, laid end to end with others [R1] on the window         [R1] on the window
 //
-// [R2] and [R3] are one code for both reads, in group_words.h (take_record_run_as_written,
-// take_window_as_written), given the check of a line or of a record that each read uses.
+// [R2] and [R3] are one code for both reads, in group_words.h (take_record_run_as_written;
+// take_window_as_written, then take_following_windows for the records that follow it),
+// given the check of a line or of a record that each read uses.
 //
 // The read of a group in 64-column vectors (wide_vector_group.h) applies the same rules, and
 // lists where.
