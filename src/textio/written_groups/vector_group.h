@@ -12,7 +12,7 @@
 // lines in both files, so that the two can be compared by eye.
 //
 //   rule                                      portable read              this file
-//   [G1] blanks and the record's end part     take_written_group:        take_vector_group:
+//   [G1] blanks and the record's end part     take_written_group:        WindowValues:
 //        the values; the window's last        separators, values         separators, values
 //        column only ends the value before it
 //   [G2] eight values end in the window       at_least(ends, 8)          eighth_end, _pdep_u64
@@ -24,7 +24,7 @@
 //   [G6] a real ending in its point takes     take_word's last branch    six_long at point_ends;
 //        "000" as its fraction; at most five                             end_points_with_zero_
 //        columns long                                                    fraction
-//   [G7] the last value ends before a         separators >> group_end    separators >> group_end
+//   [G7] the last value ends before a         separators >> group_end    separators >> end
 //        separator
 //   [G8] each column holds a class its field  is_spelled_as_written:     misspelled_bytes: allowed;
 //        allows there: blank, point, digit,   its first four terms       a record's (vector_record.h):
@@ -312,6 +312,41 @@ template <const RecordLayout& Layout, std::size_t... Index>
     (store_word<Layout, Index>(vector_word<Index>(low, high), targets[Index]), ...);
 }
 
+// The values of a window, from the columns that hold blanks and points and the characters
+// left in the record, and whether the first eight make a group the vector reads take.
+struct WindowValues {
+    std::uint64_t separators;
+    std::uint64_t values;
+    std::uint64_t value_ends;
+    std::uint64_t point_ends;
+
+    // [G1] As in take_written_group: blanks and the record's end part the values.
+    [[gnu::always_inline]] WindowValues(std::uint64_t blanks, std::uint64_t points, std::size_t left)
+        : separators(blanks | ~columns_below(left)),
+          values(~separators & columns_below(kWindow - 1)),
+          value_ends(values & ~(values >> 1)),
+          point_ends(points & value_ends) {}
+
+    // The column after the last of the first eight values, or 0 when the group is left to
+    // take_written_group.
+    [[gnu::target("bmi,bmi2"), gnu::always_inline]] std::uint64_t group_end() const {
+        // [G2] The eighth value's end, deposited from the value ends at once.
+        const std::uint64_t eighth_end = _pdep_u64(std::uint64_t{1} << 7, value_ends);
+        if (eighth_end == 0) return 0;  // fewer than eight values end in the window
+        const std::uint64_t end = _tzcnt_u64(eighth_end) + 1;
+        // [G7] The last value ends before a separator, and [G4] none is longer than a word: a
+        // run of nine value columns would leave a word without the blank before its value;
+        // [G6] nor is a value that ends in its point longer than five columns.
+        const std::uint64_t two_long = values & (values >> 1);
+        const std::uint64_t six_long = two_long & (two_long >> 2) & (two_long >> 4);
+        const std::uint64_t nine_long = six_long & (two_long >> 6) & (values >> 8);
+        if (((separators >> end) & 1) == 0 || ((nine_long | ((six_long << 5) & point_ends)) & columns_below(end)) != 0) {
+            return 0;
+        }
+        return end;
+    }
+};
+
 // take_written_group for a group of eight values, with the words made and checked in
 // vectors; false for a group it leaves to take_written_group.
 template <const RecordLayout& Layout>
@@ -327,31 +362,14 @@ template <const RecordLayout& Layout>
                                  byte_bits(_mm256_cmpeq_epi8(second_half, kBlanks.vector()), 1);
     const std::uint64_t points = byte_bits(_mm256_cmpeq_epi8(first_half, kPoints.vector()), 0) |
                                  byte_bits(_mm256_cmpeq_epi8(second_half, kPoints.vector()), 1);
-    // [G1] As in take_written_group: blanks and the record's end part the values.
-    const std::uint64_t separators = blanks | ~columns_below(left);
-    const std::uint64_t values = ~separators & columns_below(kWindow - 1);
-    const std::uint64_t value_ends = values & ~(values >> 1);
-    // [G2] The eighth value's end, the group's last column, deposited from the first eight
-    // value ends at once.
-    const std::uint64_t eighth_end = _pdep_u64(std::uint64_t{1} << 7, value_ends);
-    if (eighth_end == 0) return false;  // fewer than eight values end in the window
-    const std::uint64_t group_end = _tzcnt_u64(eighth_end) + 1;
-    // [G7] The last value ends before a separator, and [G4] none is longer than a word: a run
-    // of nine value columns would leave a word without the blank before its value; [G6] nor
-    // is a value that ends in its point longer than five columns.
-    const std::uint64_t two_long = values & (values >> 1);
-    const std::uint64_t six_long = two_long & (two_long >> 2) & (two_long >> 4);
-    const std::uint64_t nine_long = six_long & (two_long >> 6) & (values >> 8);
-    const std::uint64_t point_ends = points & value_ends;
-    if (((separators >> group_end) & 1) == 0 ||
-        ((nine_long | ((six_long << 5) & point_ends)) & columns_below(group_end)) != 0) {
-        return false;
-    }
+    const WindowValues window(blanks, points, left);
+    const std::uint64_t group_end = window.group_end();
+    if (group_end == 0) return false;
     // [G3] The words, right-justified: the blanks before each value, and those of the first
-    // word before the text. columns_before_text without a branch: the first value fits its
-    // word, so last[0] is 7 at most.
+    // word before the text, found without a branch: the first value fits its word, so
+    // last[0] is 7 at most.
     std::uint64_t last[8];
-    std::uint64_t ends = value_ends;
+    std::uint64_t ends = window.value_ends;
     for (std::size_t k = 0; k < 8; ++k) {
         last[k] = _tzcnt_u64(ends);
         ends = _blsr_u64(ends);
@@ -361,7 +379,7 @@ template <const RecordLayout& Layout>
     const std::uint64_t before_text = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(8 * (7 - last[0])));
     __m256i low_before = _mm256_cmpeq_epi8(low, kBlanks.vector()) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
     __m256i high_before = _mm256_cmpeq_epi8(high, kBlanks.vector());
-    if ((point_ends & columns_below(group_end)) != 0) {  // [G6]
+    if ((window.point_ends & columns_below(group_end)) != 0) {  // [G6]
         end_points_with_zero_fraction<Layout, 0>(low, low_before);
         end_points_with_zero_fraction<Layout, 4>(high, high_before);
     }

@@ -6,7 +6,7 @@
 // vector_group.h, whose table lists the rules), and leaves the others to take_written_group.
 //
 // Where each rule is applied here:
-//   [G1], [G2], [G4], [G7]  WindowValues, as in take_vector_group
+//   [G1], [G2], [G4], [G7]  WindowValues, shared with take_vector_group
 //   [G3]  word_sources; before_value, the bytes whose source lies before the value's start
 //   [G5], [G8] to [G10]  misspelled_columns, the word rules of misspelled_bytes in one vector
 //   [G6]  WindowValues::group_end; point_ended, the window's points moved to the words as
@@ -118,41 +118,6 @@ template <const RecordLayout& Layout>
         no_digit_before, classes, WideTables<Layout>::vector(kRules.after_a_digit));  // [G10]
     return _kor_mask64(not_allowed, _kor_mask64(leading, leading_zero));
 }
-
-// The values of a window, from the columns that hold blanks and points and the characters
-// left in the record, found and checked as take_vector_group does.
-struct WindowValues {
-    std::uint64_t separators;
-    std::uint64_t values;
-    std::uint64_t value_ends;
-    std::uint64_t point_ends;
-
-    // [G1] As in take_written_group: blanks and the record's end part the values.
-    WindowValues(std::uint64_t blanks, std::uint64_t points, std::size_t left)
-        : separators(blanks | ~columns_below(left)),
-          values(~separators & columns_below(kWindow - 1)),
-          value_ends(values & ~(values >> 1)),
-          point_ends(points & value_ends) {}
-
-    // The column after the last of the first eight values, or 0 when the group is left to
-    // take_written_group.
-    [[gnu::target(KORVALEN_WIDE_VECTORS)]] std::uint64_t group_end() const {
-        // [G2] The eighth value's end, deposited from the value ends at once.
-        const std::uint64_t eighth_end = _pdep_u64(std::uint64_t{1} << 7, value_ends);
-        if (eighth_end == 0) return 0;  // fewer than eight values end in the window
-        const std::uint64_t end = _tzcnt_u64(eighth_end) + 1;
-        // [G7] The last value ends before a separator, and [G4] none is longer than a word: a
-        // run of nine value columns would leave a word without the blank before its value;
-        // [G6] nor is a value that ends in its point longer than five columns.
-        const std::uint64_t two_long = values & (values >> 1);
-        const std::uint64_t six_long = two_long & (two_long >> 2) & (two_long >> 4);
-        const std::uint64_t nine_long = six_long & (two_long >> 6) & (values >> 8);
-        if (((separators >> end) & 1) == 0 || ((nine_long | ((six_long << 5) & point_ends)) & columns_below(end)) != 0) {
-            return 0;
-        }
-        return end;
-    }
-};
 
 // take_vector_group in 64-column vectors.
 template <const RecordLayout& Layout>
