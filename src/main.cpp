@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     // The command line is answered before anything is opened, so that no file is touched.
-    if (argc > 1) return korvalen::answer_command_line(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    if (argc > 1) {
+        return korvalen::answer_command_line(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    }
     korvalen::platform::occupy_absent_standard_streams();
     return korvalen::run_program();
 }

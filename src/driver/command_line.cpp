@@ -75,7 +75,9 @@ int print(const std::string& text, const char* what) {
 
 int answer_command_line(std::span<char* const> arguments) {
     const std::string_view first = arguments.front();
-    if (arguments.size() == 1 && asks_for_help(first)) return print(std::string(kUsage) + kManualPlace, "usage text");
+    if (arguments.size() == 1 && asks_for_help(first)) {
+        return print(std::string(kUsage) + kManualPlace, "usage text");
+    }
     if (arguments.size() == 1 && first == "--version") return print(kVersionLine, "version");
 
     const std::string refused = is_option(first)
