@@ -15,8 +15,8 @@ install(FILES
 set(KORVALEN_MANUAL ${PROJECT_SOURCE_DIR}/man/korvalen.1)
 if(WIN32)
   # Windows has no manual reader, so the page also goes in as plain text, with CR LF line
-  # ends for Notepad. Without groff only that text cannot be made; the script says which
-  # package brings it.
+  # ends for Notepad. Without groff only that text cannot be made: cmake/manual_text.cmake
+  # then fails, naming the package that brings groff.
   find_program(KORVALEN_GROFF groff)
   if(NOT KORVALEN_GROFF)
     message(WARNING "groff, from the Debian package groff-base, is missing: the manual page's text "
@@ -62,6 +62,7 @@ else()
   # The run-time libraries the program links to, found by dpkg-shlibdeps (from dpkg-dev),
   # which CPack runs on the files that the program file (from file) finds to be programs.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Names the Debian packages of those two tools when either is missing.
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_package_tools.cmake)
 endif()
 include(CPack)
