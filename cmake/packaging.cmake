@@ -1,16 +1,31 @@
-# Installs the program and its manual page, and packs them: a Debian package from a Linux
-# build, a zip from a Windows build.
+# Installs the program, its manual page and the bundled example, and packs them: a Debian
+# package from a Linux build, a zip from a Windows build.
 include(GNUInstallDirs)
 
 install(TARGETS korvalen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A control file whose notes hold a column ruler, with the three inputs it names: copied
+# into an empty directory, it runs as it stands.
+install(FILES
+  ${PROJECT_SOURCE_DIR}/examples/korvalen.inp
+  ${PROJECT_SOURCE_DIR}/examples/input_01.dat
+  ${PROJECT_SOURCE_DIR}/examples/input_02.dat
+  ${PROJECT_SOURCE_DIR}/examples/input_03.dat
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(KORVALEN_MANUAL ${PROJECT_SOURCE_DIR}/man/korvalen.1)
 if(WIN32)
-  # Windows has no manual reader, so the page also goes in as plain text.
-  find_program(KORVALEN_GROFF groff REQUIRED)
+  # Windows has no manual reader, so the page also goes in as plain text, with CR LF line
+  # ends for Notepad. Without groff only that text cannot be made: cmake/manual_text.cmake
+  # then fails, naming the package that brings groff.
+  find_program(KORVALEN_GROFF groff)
+  if(NOT KORVALEN_GROFF)
+    message(WARNING "groff, from the Debian package groff-base, is missing: the manual page's text "
+      "for the Windows package cannot be made")
+  endif()
   add_custom_command(OUTPUT korvalen.txt
-    COMMAND ${KORVALEN_GROFF} -man -Tascii -P-cbou ${KORVALEN_MANUAL} > korvalen.txt
-    DEPENDS ${KORVALEN_MANUAL} VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${KORVALEN_GROFF} -DMANUAL=${KORVALEN_MANUAL}
+            -DOUTPUT=korvalen.txt -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+    DEPENDS ${KORVALEN_MANUAL} ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake VERBATIM)
   add_custom_target(korvalen_manual ALL DEPENDS korvalen.txt)
   install(FILES ${KORVALEN_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvalen.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -44,7 +59,10 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
-  # The run-time libraries the program links to, found by dpkg-shlibdeps (from dpkg-dev).
+  # The run-time libraries the program links to, found by dpkg-shlibdeps (from dpkg-dev),
+  # which CPack runs on the files that the program file (from file) finds to be programs.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Names the Debian packages of those two tools when either is missing.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_package_tools.cmake)
 endif()
 include(CPack)

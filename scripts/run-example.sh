@@ -4,11 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-build-tools.sh cmake g++ make
-cmake --preset example >/dev/null
-cmake --build --preset example -j "$(nproc)"
+cmake --preset program >/dev/null
+cmake --build --preset program -j "$(nproc)"
 scratch=$(mktemp -d)
 cp examples/korvalen.inp examples/input_*.dat "$scratch"/
-(cd "$scratch" && "$OLDPWD/build-example/korvalen")
+(cd "$scratch" && "$OLDPWD/build-program/korvalen")
 echo "== korvalen.lst =="
 cat "$scratch/korvalen.lst"
 echo "== head of merged.dat =="

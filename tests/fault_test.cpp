@@ -354,14 +354,32 @@ INSTANTIATE_TEST_SUITE_P(
         AbsentStreamsCase{"NoStandardInput", {0}, control_with_a_long_tail(), 12, list_opening({""})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FailingFiles, OutputNamingADirectoryFailsAtItsFirstWrite) {
-    ScratchDir dir;
-    std::filesystem::create_directory(dir.path() / "outdir");
-    RunResult result = run_with_output(dir, one_station_input(), "outdir");
-    EXPECT_EQ(result.exit_status, 8);
-    EXPECT_TRUE(mentions(result, "\"outdir\"")) << result.standard_error;
-    EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}, "outdir")));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "outdir"));
+// An output name that is a directory's cannot be used (8), found at the first write; one
+// that names nothing and cannot be created is a file system error (12), found at its opening.
+TEST(FailingFiles, OutputThatCannotBeAFileEndsWithItsFailureKind) {
+    const struct {
+        const char* reason;
+        std::string output;
+        int exit_status;
+        std::string diagnostic;  // a part the diagnostic must show
+    } cases[] = {
+        {"an existing directory", "outdir", 8, "\"outdir\": it names a directory"},
+        {"an existing directory named with a trailing slash", "outdir/", 8, "\"outdir/\": it names a directory"},
+        {"an absent name with a trailing slash", "out.dat/", 12, "cannot create the output file \"out.dat/\""},
+        {"a name in an absent directory", "nodir/out.dat", 12, "cannot create the output file \"nodir/out.dat\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.path() / "outdir");
+        RunResult result = run_with_output(dir, one_station_input(), c.output);
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_TRUE(mentions(result, c.diagnostic)) << result.standard_error;
+        EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening({"in1.dat"}, c.output)));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "outdir"));
+        EXPECT_FALSE(dir.exists("out.dat"));
+        EXPECT_FALSE(dir.exists("nodir"));
+    }
 }
 
 TEST(FailingFiles, OutputNamingADirectoryIsNeverWrittenWhenTheFileTypeCheckStopsTheRun) {

@@ -228,8 +228,10 @@ OpenedFile open_checked(const std::string& path, int flags) {
         const bool exists = ::stat(path.c_str(), &info) == 0;
         if (exists) opened.identity = identity_of(info);
         opened.error = std::strerror(code);
+        // A name that ends in "/" and names nothing fails with EISDIR when it is to be
+        // created: it is missing all the same, not a directory.
         if (!exists) opened.status = OpenStatus::missing;
-        if (code == EISDIR) opened.status = OpenStatus::is_directory;
+        if (exists && code == EISDIR) opened.status = OpenStatus::is_directory;
         return opened;
     }
     if (fstat(handle, &info) != 0) {

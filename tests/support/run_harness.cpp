@@ -30,6 +30,13 @@ std::string slurp(const fs::path& file) {
     return bytes.str();
 }
 
+// The text as one word of the shell, taken as it stands.
+std::string shell_word(std::string_view text) {
+    std::string word = "'";
+    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 }  // namespace
 
 ScratchDir::ScratchDir() {
@@ -61,10 +68,14 @@ std::optional<std::string> ScratchDir::read(const std::string& name) const {
 
 bool ScratchDir::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
-RunResult ScratchDir::run(std::string_view standard_input) const {
+RunResult ScratchDir::run(std::string_view standard_input, const std::vector<std::string>& arguments) const {
     write(".stdin", standard_input);
-    std::string command = "cd '" + path_.string() + "' && " + program_command() +
-                          " < .stdin > .stdout 2> .stderr";
+    std::string command = "cd " + shell_word(path_.string()) + " && " + program_command();
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += shell_word(argument);
+    }
+    command += " < .stdin > .stdout 2> .stderr";
     int status = std::system(command.c_str());
     RunResult result;
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

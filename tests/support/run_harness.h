@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvalen::testing {
 
@@ -31,8 +32,9 @@ public:
     std::optional<std::string> read(const std::string& name) const;
     bool exists(const std::string& name) const;
 
-    // Runs the program here, with `standard_input` as its standard input.
-    RunResult run(std::string_view standard_input = {}) const;
+    // Runs the program here, with `standard_input` as its standard input and the given
+    // command-line arguments.
+    RunResult run(std::string_view standard_input = {}, const std::vector<std::string>& arguments = {}) const;
 
 private:
     std::filesystem::path path_;
