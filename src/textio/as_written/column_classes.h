@@ -10,7 +10,7 @@
 
 #include "textio/vector_instructions.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 struct ColumnClasses {
     std::uint64_t blank = 0;
@@ -66,7 +66,7 @@ inline void keep_columns_below(ColumnClasses& classes, std::size_t length) {
 // Column classes with the instructions every machine of its kind has: SSE2 on x86-64,
 // plain code elsewhere. To keep the masks in registers for the checks that use them, every
 // member is always inlined.
-struct BaselineColumns {
+struct PortableColumns {
     // Whether `bits` has at least `count` of its bits set. Not every machine of its kind has
     // a bit count, so the lowest bits are cleared one by one.
     [[gnu::always_inline]] static bool at_least(std::uint64_t bits, int count) {
@@ -138,4 +138,4 @@ inline bool machine_has_avx2() {
 
 #endif
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written

@@ -27,7 +27,7 @@
 #include "textio/layout_columns.h"
 #include "textio/number_format.h"
 #include "textio/record_reader.h"
-#include "textio/written_groups/written_groups.h"
+#include "textio/as_written/read_sets.h"
 
 namespace korvalen::testing {
 namespace {
@@ -95,13 +95,13 @@ const StationRecords& marked_tables() {
 
 // The group reads with the instructions every machine has, and with each set of newer vector
 // instructions this machine has: each must read as value by value does.
-using GroupReadSet = NamedWrittenGroups;
+using ReadSet = ReadSet;
 
-std::vector<GroupReadSet> group_read_sets() { return machine_written_groups<kStation>(); }
+std::vector<ReadSet> read_sets() { return machine_read_sets<kStation>(); }
 
 // The group reads under test, and the targets that each fills, to show that the texts below
 // reach them.
-WrittenGroups tested_groups;
+AsWrittenReads tested_groups;
 struct GroupCounts {
     std::uint64_t from_records = 0;
     std::uint64_t from_values = 0;
@@ -201,7 +201,7 @@ public:
         const std::vector<FreeTarget> plain_targets = plain.block_targets(count);
         const std::vector<FreeTarget> grouped_targets = grouped.block_targets(count);
         FreeFormatReader plain_reader;
-        FreeFormatReader grouped_reader(WrittenGroups{counted_record, counted_values, counted_record_run});
+        FreeFormatReader grouped_reader(AsWrittenReads{counted_record, counted_values, counted_record_run});
         const std::string label = "input file 1 \"a.dat\"";
         RecordReader plain_in = RecordReader::over_bytes(bytes, label);
         RecordReader grouped_in = RecordReader::over_bytes(bytes, label);
@@ -456,9 +456,9 @@ std::vector<BlockCase> hand_picked_cases() {
     return cases;
 }
 
-TEST(WrittenGroupsRead, HandPickedBlocksReadAsValueByValue) {
-    for (const GroupReadSet& set : group_read_sets()) {
-        tested_groups = set.groups;
+TEST(AsWrittenRead, HandPickedBlocksReadAsValueByValue) {
+    for (const ReadSet& set : read_sets()) {
+        tested_groups = set.reads;
         BlockReads reads;
         for (const BlockCase& c : hand_picked_cases()) {
             std::string difference = reads.differences(c.bytes, c.stations, c.accept_end_of_file);
@@ -584,10 +584,10 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
     return text;
 }
 
-TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
+TEST(AsWrittenRead, GeneratedBlocksReadAsValueByValue) {
     constexpr int kTexts = 20000;
-    for (const GroupReadSet& set : group_read_sets()) {
-        tested_groups = set.groups;
+    for (const ReadSet& set : read_sets()) {
+        tested_groups = set.reads;
         std::mt19937_64 rng(20130510);
         BlockReads reads;
         group_counts = {};
@@ -611,7 +611,7 @@ TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
         EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2) << set.name;
         EXPECT_GT(group_counts.from_record_runs, std::uint64_t{kValues} * kTexts / 20) << set.name;
         // Groups of values apart from their records are taken on little-endian machines only.
-        if (written::kLittleEndian) {
+        if (as_written::kLittleEndian) {
             EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2) << set.name;
         } else {
             EXPECT_EQ(group_counts.from_values, 0U) << set.name;
@@ -623,7 +623,7 @@ TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
 // the point: the group reads take such a group whole, in the fields of a record and in
 // fields apart, instead of leaving it to be read value by value. A big-endian machine
 // leaves every group of values to be read value by value, and the text where it was.
-TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
+TEST(AsWrittenRead, RealsEndingInTheirPointsAreTakenByGroups) {
     struct Row {
         std::array<std::string, kValues> text;
         std::array<std::string, kValues> written;
@@ -636,7 +636,7 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
         {{"5.", "0.250", "-1", "0", "-999.", "100", "0.", "-999"},
          {"5.000", "0.250", "-1", "0", "-999.000", "100", "0.000", "-999"}},
     };
-    for (const GroupReadSet& set : group_read_sets()) {
+    for (const ReadSet& set : read_sets()) {
         for (const auto& [row, written] : kRows) {
             for (bool as_record : {false, true}) {
                 auto tables = std::make_unique<StationRecords>();
@@ -646,8 +646,8 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
                 std::string_view record;
                 ASSERT_TRUE(in.next_record(record));
                 const char* text = record.data();
-                const std::size_t taken = set.groups.take_values(text, record.data() + record.size(), targets);
-                if (!written::kLittleEndian) {
+                const std::size_t taken = set.reads.take_values(text, record.data() + record.size(), targets);
+                if (!as_written::kLittleEndian) {
                     EXPECT_EQ(taken, 0U) << set.name << " group reads, \"" << joined(row) << "\"";
                     EXPECT_EQ(text, record.data()) << set.name << " group reads";
                     continue;
@@ -658,15 +658,15 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
 #if defined(KORVALEN_AVX2_COLUMNS)
                 // The vector read takes the group itself, not the read it falls back on.
                 unsigned length = 0;
-                if (written::machine_has_avx2()) {
-                    EXPECT_TRUE(written::take_vector_group<kStation>(
+                if (as_written::machine_has_avx2()) {
+                    EXPECT_TRUE(as_written::take_avx2_group<kStation>(
                         record.data(), record.data() + record.size(), targets.data(), length))
                         << "\"" << joined(row) << "\"";
                 }
-                if (written::machine_has_wide_vectors()) {
-                    EXPECT_TRUE(written::take_wide_vector_group<kStation>(
+                if (as_written::machine_has_avx512_vbmi2()) {
+                    EXPECT_TRUE(as_written::take_avx512_group<kStation>(
                         record.data(), record.data() + record.size(), targets.data(), length))
-                        << "64-column vectors, \"" << joined(row) << "\"";
+                        << "avx512, \"" << joined(row) << "\"";
                 }
 #endif
             }
@@ -685,7 +685,7 @@ struct RecordTakes {
     bool operator==(const RecordTakes&) const = default;
 };
 
-RecordTakes record_takes(const WrittenGroups& groups, std::string_view record, std::string_view line_end) {
+RecordTakes record_takes(const AsWrittenReads& groups, std::string_view record, std::string_view line_end) {
     static const std::unique_ptr<StationRecords> tables = std::make_unique<StationRecords>();
     static const std::vector<FreeTarget> targets = [] {
         std::vector<FreeTarget> station;
@@ -708,11 +708,11 @@ RecordTakes record_takes(const WrittenGroups& groups, std::string_view record, s
 // of a run: every character in every column of a few records as written and of their line
 // ends, and every whole part of blanks, minus signs, points and digits in each field, with
 // a fraction of zeros and one of other digits, where the order rules of a whole part apply.
-TEST(WrittenGroupsRead, BothRecordChecksTakeTheSameRecords) {
-    const std::vector<GroupReadSet> sets = group_read_sets();
+TEST(AsWrittenRead, BothRecordChecksTakeTheSameRecords) {
+    const std::vector<ReadSet> sets = read_sets();
     if (sets.size() < 2) GTEST_SKIP() << "this machine has the portable group reads alone";
-    const WrittenGroups& portable = sets[0].groups;
-    const WrittenGroups& vector = sets[1].groups;
+    const AsWrittenReads& portable = sets[0].reads;
+    const AsWrittenReads& vector = sets[1].reads;
     int taken = 0;
     int left = 0;
     int differing = 0;
@@ -759,7 +759,7 @@ TEST(WrittenGroupsRead, BothRecordChecksTakeTheSameRecords) {
 
 // A run of records as written fills the groups whose records its first group says lie in a
 // row, and no more: where the records of the targets lie apart, each group takes its own.
-TEST(WrittenGroupsRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
+TEST(AsWrittenRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
     std::string held;
     for (const auto& row : {kRow1, kRow2, kEdges, kRow1}) held += station_record(row) + "\r\n";
     const std::string text = std::string(RecordReader::kReadableBeforeRecord, '\n') + held + std::string(80, ' ');
@@ -775,7 +775,7 @@ TEST(WrittenGroupsRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
         {{0, 2, 4, 6}, {1, 1, 1, 1}, 1},
         {{0, 1, 2, 3}, {0, 0, 0, 0}, 0},
     };
-    for (const GroupReadSet& set : group_read_sets()) {
+    for (const ReadSet& set : read_sets()) {
         for (const Case& c : cases) {
             const StationRecords& marked = marked_tables();
             auto tables = std::make_unique<StationRecords>(marked);
@@ -786,7 +786,7 @@ TEST(WrittenGroupsRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
                 first.records_in_row = c.in_row[g];
             }
             std::size_t bytes = 0;
-            const std::size_t taken = set.groups.take_record_run(lines, targets, bytes);
+            const std::size_t taken = set.reads.take_record_run(lines, targets, bytes);
             EXPECT_EQ(taken, c.taken) << set.name << " group reads, case " << (&c - cases);
             EXPECT_EQ(bytes, c.taken * StationRecords::kRecordSize) << set.name;
             EXPECT_EQ(tables->first_records(c.taken), lines.substr(0, bytes)) << set.name;
@@ -808,7 +808,7 @@ struct SpellingCase {
 
 // The tables after one block of one station is read from `bytes` the given way, by groups
 // with `groups`.
-std::unique_ptr<StationRecords> read_one_station(std::string_view bytes, Way way, const WrittenGroups& groups) {
+std::unique_ptr<StationRecords> read_one_station(std::string_view bytes, Way way, const AsWrittenReads& groups) {
     auto tables = std::make_unique<StationRecords>();
     PeriodStamp stamp;
     RecordReader in = RecordReader::over_bytes(bytes);
@@ -827,7 +827,7 @@ std::unique_ptr<StationRecords> read_one_station(std::string_view bytes, Way way
 
 // Each spelling, read where a group starts, inside a group, and in a station record as
 // written where it fits its field, leaves the columns that the field writes for its value.
-TEST(WrittenGroupsRead, ValuesLeaveTheColumnsTheirFieldWrites) {
+TEST(AsWrittenRead, ValuesLeaveTheColumnsTheirFieldWrites) {
     const SpellingCase reals[] = {
         {"2.500", "   2.500"},    {"0.000", "   0.000"},     {"-0.000", "   0.000"},   {"-0.500", "  -0.500"},
         {"0.500", "   0.500"},    {".500", "   0.500"},      {"-.500", "  -0.500"},     {"5.", "   5.000"},
@@ -849,9 +849,9 @@ TEST(WrittenGroupsRead, ValuesLeaveTheColumnsTheirFieldWrites) {
             if (as_record && c.text.size() > width_of(k)) continue;
             std::array<std::string, kValues> row = with_value(kRow1, k, c.text);
             std::string bytes = lines({kStampRecord, as_record ? station_record(row) : joined(row)});
-            for (const GroupReadSet& set : group_read_sets()) {
+            for (const ReadSet& set : read_sets()) {
                 for (Way way : {Way::value_by_value, Way::by_groups, Way::data_block_reader}) {
-                    std::unique_ptr<StationRecords> tables = read_one_station(bytes, way, set.groups);
+                    std::unique_ptr<StationRecords> tables = read_one_station(bytes, way, set.reads);
                     EXPECT_EQ(text_of(*tables, 0, k), c.columns)
                         << "\"" << shown(bytes) << "\" read " << name_of(way) << ", " << set.name << " group reads";
                 }
