@@ -34,12 +34,6 @@ namespace korvalen::as_written {
 
 #define KORVALEN_AVX512_TARGET "avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2"
 
-// Whether the machine runs the read in 64-column vectors.
-inline bool machine_has_avx512_vbmi2() {
-    return machine_has_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
-}
-
 // The bytes of `bytes` at the columns `columns` gives, for every byte. (The intrinsics that
 // leave no bytes as they were are written with a mask of every byte, for which the compiler
 // knows no byte is left undefined.)

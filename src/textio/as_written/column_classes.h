@@ -127,15 +127,4 @@ struct PortableColumns {
     }
 };
 
-#if defined(KORVALEN_AVX2_COLUMNS)
-
-// Whether the machine runs code compiled for the instructions the vector group reads use:
-// 32-column vectors, the bit-manipulation instructions and a bit count.
-inline bool machine_has_avx2() {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
-}
-
-#endif
-
 }  // namespace korvalen::as_written

@@ -13,67 +13,60 @@
 // shared_takes.h holds the takes and stores every set shares, portable_read.h is the set
 // every machine runs, avx2_group_read.h the same rules in 32-column vectors, with the check
 // of a whole record in avx2_record_check.h, and avx512_group_read.h the read of a group's
-// values in 64-column vectors.
+// values in 64-column vectors; cpu_checks.h holds the probes of the processor that tell
+// whether a machine runs a set.
 
-#include <vector>
+#include <array>
 
 #include "textio/free_format.h"
 #include "textio/record_layout.h"
-#include "textio/as_written/portable_read.h"
 #include "textio/as_written/avx2_group_read.h"
 #include "textio/as_written/avx512_group_read.h"
+#include "textio/as_written/cpu_checks.h"
+#include "textio/as_written/portable_read.h"
 
 namespace korvalen {
 
-// The group reads for `Layout`, as a free-format reader takes them, with the instructions
-// every machine of its kind has.
-template <const RecordLayout& Layout>
-constexpr AsWrittenReads portable_reads() {
-    using namespace as_written;
-    return {take_portable_record<Layout>, take_portable_values<Layout>, take_portable_record_run<Layout>};
-}
-
-#if defined(KORVALEN_AVX2_COLUMNS)
-template <const RecordLayout& Layout>
-AsWrittenReads avx2_reads() {
-    using namespace as_written;
-    return {take_avx2_record<Layout>, take_avx2_values<Layout>, take_avx2_record_run<Layout>};
-}
-
-// The values of a group in 64-column vectors; the records as in 32-column vectors.
-template <const RecordLayout& Layout>
-AsWrittenReads avx512_reads() {
-    using namespace as_written;
-    return {take_avx2_record<Layout>, take_avx512_values<Layout>, take_avx2_record_run<Layout>};
-}
-#endif
-
-// The same reads, with the newest vector instructions the machine has: the text they take
-// and what they leave are the same.
-template <const RecordLayout& Layout>
-AsWrittenReads fastest_reads() {
-#if defined(KORVALEN_AVX2_COLUMNS)
-    if (as_written::machine_has_avx512_vbmi2()) return avx512_reads<Layout>();
-    if (as_written::machine_has_avx2()) return avx2_reads<Layout>();
-#endif
-    return portable_reads<Layout>();
-}
-
-// Every set of the reads this machine runs, named by its instructions: the portable set
-// first, and last the one fastest_reads gives.
+// One set of the reads as written, as a free-format reader takes them: its name, what a
+// machine needs to run it, the check of that (absent where the build leaves the set out) and
+// the reads.
 struct ReadSet {
     const char* name;
+    const char* needs;
+    bool (*machine_has)();
     AsWrittenReads reads;
+
+    bool runs_here() const { return machine_has != nullptr && machine_has(); }
 };
 
+// Every read set for `Layout`, newest instructions first: each takes the same text and leaves
+// the same columns as the others, faster. The last, the portable set, every machine runs.
 template <const RecordLayout& Layout>
-std::vector<ReadSet> machine_read_sets() {
-    std::vector<ReadSet> sets = {{"portable", portable_reads<Layout>()}};
+inline constexpr std::array<ReadSet, 3> kReadSets = {{
 #if defined(KORVALEN_AVX2_COLUMNS)
-    if (as_written::machine_has_avx2()) sets.push_back({"avx2", avx2_reads<Layout>()});
-    if (as_written::machine_has_avx512_vbmi2()) sets.push_back({"avx512", avx512_reads<Layout>()});
+    // The values of a group in 64-column vectors; the records as in 32-column vectors.
+    {"avx512", "AVX-512 F, BW, VBMI and VBMI2", as_written::machine_has_avx512_vbmi2,
+     {as_written::take_avx2_record<Layout>, as_written::take_avx512_values<Layout>,
+      as_written::take_avx2_record_run<Layout>}},
+    {"avx2", "AVX2, BMI1, BMI2 and POPCNT", as_written::machine_has_avx2,
+     {as_written::take_avx2_record<Layout>, as_written::take_avx2_values<Layout>,
+      as_written::take_avx2_record_run<Layout>}},
+#else
+    {"avx512", "AVX-512 F, BW, VBMI and VBMI2", nullptr, {}},
+    {"avx2", "AVX2, BMI1, BMI2 and POPCNT", nullptr, {}},
 #endif
-    return sets;
+    {"portable", "nothing", [] { return true; },
+     {as_written::take_portable_record<Layout>, as_written::take_portable_values<Layout>,
+      as_written::take_portable_record_run<Layout>}},
+}};
+
+// The first set of the table that this machine runs.
+template <const RecordLayout& Layout>
+AsWrittenReads fastest_reads() {
+    for (const ReadSet& set : kReadSets<Layout>) {
+        if (set.runs_here()) return set.reads;
+    }
+    return kReadSets<Layout>.back().reads;
 }
 
 }  // namespace korvalen
