@@ -21,72 +21,6 @@
 
 namespace korvalen::as_written {
 
-// [G11] Where a record may hold a zero with a minus, "-0" at an integer field's end or
-// "-0.000" at a real field's, as two vectors of 32 columns from columns `load_at` on, each
-// of whose four words of eight columns holds at most one of those texts: a word is such a
-// zero when, its other columns made all ones (`ignored`), it equals `pattern`. A word with
-// no such text has a pattern no word can equal.
-struct NegativeZeroLoads {
-    std::size_t load_at[2] = {};
-    alignas(32) std::uint8_t ignored[2][32] = {};
-    alignas(32) std::uint8_t pattern[2][32] = {};
-    bool found = false;
-};
-
-// The first pair of loads within the 64 columns from the record's start that hold each
-// negative zero of `columns` in a word of its own.
-constexpr NegativeZeroLoads negative_zero_loads(const WrittenColumns& columns) {
-    struct Zero {
-        std::size_t first;
-        const char* text;
-        std::size_t length;
-    };
-    Zero zeros[64] = {};
-    std::size_t count = 0;
-    for (std::size_t end = 0; end < 64; ++end) {
-        if (((columns.integer_end >> end) & 1) != 0) zeros[count++] = {end - 1, "-0", 2};
-        if (((columns.real_end >> end) & 1) != 0) zeros[count++] = {end - 5, "-0.000", 6};
-    }
-    for (std::size_t first = 0; first <= 32; ++first) {
-        for (std::size_t second = first; second <= 32; ++second) {
-            NegativeZeroLoads loads;
-            loads.load_at[0] = first;
-            loads.load_at[1] = second;
-            bool used[2][4] = {};
-            bool all_placed = true;
-            for (std::size_t z = 0; z < count && all_placed; ++z) {
-                bool placed = false;
-                for (std::size_t load = 0; load < 2 && !placed; ++load) {
-                    const std::size_t at = loads.load_at[load];
-                    if (zeros[z].first < at) continue;
-                    const std::size_t word = (zeros[z].first - at) / 8;
-                    if (word >= 4 || used[load][word] || zeros[z].first + zeros[z].length > at + 8 * word + 8) continue;
-                    used[load][word] = true;
-                    for (std::size_t i = 0; i < 8; ++i) loads.ignored[load][8 * word + i] = 0xFF;
-                    for (std::size_t i = 0; i < 8; ++i) loads.pattern[load][8 * word + i] = 0xFF;
-                    for (std::size_t i = 0; i < zeros[z].length; ++i) {
-                        const std::size_t byte = zeros[z].first - at + i;
-                        loads.ignored[load][byte] = 0;
-                        loads.pattern[load][byte] = static_cast<std::uint8_t>(zeros[z].text[i]);
-                    }
-                    placed = true;
-                }
-                all_placed = placed;
-            }
-            if (!all_placed) continue;
-            for (std::size_t load = 0; load < 2; ++load) {
-                for (std::size_t word = 0; word < 4; ++word) {
-                    if (used[load][word]) continue;
-                    for (std::size_t i = 0; i < 8; ++i) loads.ignored[load][8 * word + i] = 0xFF;
-                }
-            }
-            loads.found = true;
-            return loads;
-        }
-    }
-    return {};
-}
-
 // What each of the 64 columns from a record's start allows, as the vector check reads it,
 // for a record of `Length` columns spelled as `Columns` says, and with `LineEnd` a carriage
 // return and a line feed after it. The columns past those allow anything.
@@ -186,14 +120,13 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     return _mm256_subs_epu8(above_lowest | not_in_lead | leading_zero, range);
 }
 
-// [G11] Bytes other than zero where the words of load `load` (0 or 1) hold a zero with a
-// minus.
-template <const WrittenColumns& Columns>
-[[gnu::target("avx2")]] inline __m256i negative_zero_words(const char* record, std::size_t load) {
-    static constexpr NegativeZeroLoads kLoads = negative_zero_loads(Columns);
-    static_assert(kLoads.found, "each negative zero in a word of its own");
-    const __m256i words = text_columns(record + kLoads.load_at[load]) | rule_columns(kLoads.ignored[load], 0);
-    return _mm256_cmpeq_epi64(words, rule_columns(kLoads.pattern[load], 0));
+// The columns among 64 from `record` on that hold `c`, one bit per column.
+[[gnu::target("avx2")]] inline std::uint64_t columns_holding(const char* record, char c) {
+    const __m256i wanted = _mm256_set1_epi8(c);
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text_columns(record), wanted)));
+    const auto high =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text_columns(record + 32), wanted)));
+    return std::uint64_t{low} | std::uint64_t{high} << 32;
 }
 
 // Whether the `Length` columns of `record`, and with `LineEnd` the carriage return and line
@@ -207,11 +140,12 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
                   "the column before a record and the 65th from its start can be read");
     const __m256i misspelled = misspelled_record_columns<Columns, Length, LineEnd>(record, 0) |
                                misspelled_record_columns<Columns, Length, LineEnd>(record, 32);
-    const __m256i negative_zeros = negative_zero_words<Columns>(record, 0) | negative_zero_words<Columns>(record, 1);
-    // Joined by their larger bytes: an `or` of the masks of the words lets the compiler
-    // make it a blend, which costs three times as much.
-    const __m256i wrong = _mm256_max_epu8(misspelled, negative_zeros);
-    return _mm256_testz_si256(wrong, wrong) != 0;
+    // [G11] by the portable rule, given the columns of the minus signs and of the zeros.
+    ColumnClasses signs;
+    signs.minus = columns_holding(record, '-');
+    signs.zero = columns_holding(record, '0');
+    return _mm256_testz_si256(misspelled, misspelled) != 0 &&
+           !has_negative_zero(signs, Columns.integer_end, Columns.real_end);
 }
 
 // [R1] Whether a whole record is spelled as `Layout` writes it, checked in vectors.
