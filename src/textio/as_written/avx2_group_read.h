@@ -7,56 +7,85 @@
 // (a value too long for its word, a value spelled some other way) is left to the group
 // read that takes each value apart.
 //
-// The rules of the portable read (portable_read.h, with the spelling rules of
-// written_fields.h) and where each is applied, there and here. A rule's tag marks its
-// lines in both files, so that the two can be compared by eye.
+// The rule table: each rule of the portable read (portable_read.h, with the spelling rules
+// of written_fields.h) and, for each read set, the identifiers (functions, types, members
+// and locals) that apply it. It maps rules to names, not to lines; the rule's tag marks
+// the code at those names. The avx512 set's group read is in avx512_group_read.h; it takes
+// whole records with the avx2 set's checks.
 //
-//   rule                                      portable read                  this file
-//   [G1] blanks and the record's end part     take_portable_group:           WindowValues:
-//        the values; the window's last        separators, values             separators, values
-//        column only ends the value before it
-//   [G2] eight values end in the window       at_least(ends, 8)              eighth_end, _pdep_u64
-//   [G3] each value right-justified in a      take_word:                     words_ending_at and
-//        word of eight columns                right_justified                blanks_before_values
-//   [G4] no value longer than its word        too_long (blanks above 7)      nine_long
-//   [G5] an `Iw` value no longer than its     too_long (+ width - 8)         the word's blank columns
-//        field                                                               before the field, as [G8]
-//   [G6] a real ending in its point takes     take_word's last branch        six_long at point_ends;
-//        "000" as its fraction; at most five                                 end_points_with_zero_
-//        columns long                                                        fraction
-//   [G7] the last value ends before a         separators >> group_end        separators >> end
-//        separator
-//   [G8] each column holds a class its field  is_spelled_as_written:         misspelled_bytes: allowed;
-//        allows there: blank, point, digit,   its first four terms           a record's (avx2_record_check.h):
-//        or in a whole part blank, minus, or                                 above_lowest, not_in_lead
-//        digit
-//   [G9] in a whole part a digit or a minus   its digit-or-minus term        before_a_digit, digit_next;
-//        comes only before a digit                                           a record's no_digit_next
-//   [G10] a zero with no digit before it in   its zero term                  after_a_digit, digit_before;
-//        its field is a leading zero                                         a record's leading_zero
-//   [G11] no minus before a zero value:       has_negative_zero              NegativeZeroWords; for a
-//        "-0" or "-0.000"                                                    record negative_zero_words
-//   [G12] the words stored at their targets,  store_words                    store_avx2_words
-//        a record's from its last word on
-//   [R1] a whole record: [G8] to [G11] over   is_portable_record_as_written  is_avx2_record_as_written
-//        its columns
-//   [R2] a run of whole records, each ended   take_portable_record_run:      take_avx2_record_run:
-//        by CR LF, copied as one span         is_portable_line_as_written,   is_avx2_line_as_written,
-//                                             [R1] and the line end          [R1] with the line end
-//   [R3] a group whose text is its record as  take_portable_values:          take_avx2_values:
-//        written, laid end to end with others [R1] on the window             [R1] on the window
+//   [G1] blanks and the record's end part the values; the window's last column only ends
+//        the value before it
+//        portable  take_portable_group: separators, values
+//        avx2      WindowValues: separators, values
+//        avx512    WindowValues
+//   [G2] eight values end in the window
+//        portable  at_least(ends, 8)
+//        avx2      WindowValues::group_end: eighth_end, by _pdep_u64
+//        avx512    WindowValues::group_end
+//   [G3] each value right-justified in a word of eight columns
+//        portable  take_word: right_justified
+//        avx2      words_ending_at, blanks_before_values
+//        avx512    word_sources; before_value, the bytes whose source lies before the value
+//   [G4] no value longer than its word
+//        portable  too_long (blanks above 7)
+//        avx2      WindowValues::group_end: nine_long
+//        avx512    WindowValues::group_end
+//   [G5] an `Iw` value no longer than its field
+//        portable  too_long (+ width - 8)
+//        avx2      misspelled_bytes: the word's blank columns before the field, as [G8]
+//        avx512    misspelled_columns, as [G8]
+//   [G6] a real ending in its point takes "000" as its fraction; at most five columns long
+//        portable  take_word's last branch
+//        avx2      WindowValues::group_end: six_long at point_ends;
+//                  end_points_with_zero_fraction
+//        avx512    WindowValues::group_end; point_ended, fractions
+//   [G7] the last value ends before a separator
+//        portable  separators >> group_end
+//        avx2      WindowValues::group_end: separators >> end
+//        avx512    WindowValues::group_end
+//   [G8] each column holds a class its field allows there: blank, point, digit, or in a
+//        whole part blank, minus or digit
+//        portable  is_spelled_as_written: its first four terms
+//        avx2      misspelled_bytes: allowed; a record's (avx2_record_check.h): lowest,
+//                  above_lowest, not_in_lead
+//        avx512    misspelled_columns: not_allowed
+//   [G9] in a whole part a digit or a minus comes only before a digit
+//        portable  is_spelled_as_written: its digit-or-minus term
+//        avx2      misspelled_bytes: before_a_digit, digit_next; a record's no_digit_next
+//        avx512    misspelled_columns: leading, no_digit_next
+//   [G10] a zero with no digit before it in its field is a leading zero
+//        portable  is_spelled_as_written: its zero term
+//        avx2      misspelled_bytes: after_a_digit, digit_before; a record's leading_zero
+//        avx512    misspelled_columns: leading_zero, no_digit_before
+//   [G11] no minus before a zero value: "-0" or "-0.000"
+//        portable  has_negative_zero
+//        avx2      NegativeZeroWords, in are_words_as_written; a record's has_negative_zero,
+//                  given columns_holding '-' and '0'
+//        avx512    NegativeZeroWords
+//   [G12] the words stored at their targets, a record's from its last word on
+//        portable  store_words
+//        avx2      store_avx2_words
+//        avx512    record_sources, the bytes a record takes from the words; store_words for
+//                  fields apart
+//   [R1] a whole record: [G8] to [G11] over its columns
+//        portable  is_portable_record_as_written
+//        avx2      is_avx2_record_as_written
+//   [R2] a run of whole records, each ended by CR LF, copied as one span
+//        portable  take_portable_record_run: is_portable_line_as_written
+//        avx2      take_avx2_record_run: is_avx2_line_as_written
+//   [R3] a group whose text is its record as written, laid end to end with others
+//        portable  take_portable_values: is_portable_record_as_written on the window
+//        avx2      take_avx2_values: is_avx2_record_as_written on the window
+//        avx512    take_avx512_values: is_avx2_record_as_written on the window
 //
-// [R2] and [R3] are one code for both reads, in shared_takes.h (take_record_run_as_written;
+// [R2] and [R3] are one code for every set, in shared_takes.h (take_record_run_as_written;
 // take_record_at_window, then take_records_end_to_end for the records that follow it),
-// given the check of a line or of a record that each read uses.
+// given the check of a line or of a record that the set uses.
 //
-// The read of a group in 64-column vectors (avx512_group_read.h) applies the same rules, and
-// lists where.
-//
-// [G2], [G4] and [G6] take other steps here than in the portable read: the eighth end
-// deposited at once and runs of shifts, where the portable read counts per value; the
-// outcome is the same, and the differential tests compare the two on every spelling they
-// generate.
+// [G2], [G4] and [G6] take other steps in the vector reads than in the portable read: the
+// eighth end deposited at once and runs of shifts, where the portable read counts per
+// value; the outcome is the same, and the tests compare every set with the value-by-value
+// read on every spelling they generate.
 
 #include "textio/as_written/column_classes.h"
 

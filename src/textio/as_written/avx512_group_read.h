@@ -2,18 +2,9 @@
 // The group read of eight values on machines with 64-column vectors that move bytes anywhere
 // within a vector: the window's value ends and starts are packed into bytes, the eight words
 // are moved out of the window in one permute, checked in one vector, and stored in a record
-// with one more permute. It takes exactly the groups that take_avx2_group takes (in
-// avx2_group_read.h, whose table lists the rules), and leaves the others to take_portable_group.
-//
-// Where each rule is applied here:
-//   [G1], [G2], [G4], [G7]  WindowValues, shared with take_avx2_group
-//   [G3]  word_sources; before_value, the bytes whose source lies before the value's start
-//   [G5], [G8] to [G10]  misspelled_columns, the word rules of misspelled_bytes in one vector
-//   [G6]  WindowValues::group_end; point_ended, the window's points moved to the words as
-//         their last columns are, the sources of those words three columns on
-//   [G11]  NegativeZeroWords
-//   [G12]  record_sources: the bytes a record takes from the words, as store_words leaves them
-//   [R3]  take_avx512_values: take_record_at_window with is_avx2_record_as_written
+// with one more permute. It takes exactly the groups that take_avx2_group takes, and leaves
+// the others to take_portable_group. The rule table in avx2_group_read.h lists where each
+// rule is applied here.
 
 #include "textio/as_written/avx2_group_read.h"
 
