@@ -1,11 +1,11 @@
 #pragma once
-// Group reads on machines with 32-column vectors. The eight values of a group are
+// The avx2 read set, on machines with 32-column vectors. The eight values of a group are
 // right-justified into their eight words together, two vectors of four words, and checked
 // against the columns their fields write with a table lookup that sorts 32 characters into
 // classes at once; a whole record is checked by the ranges of its columns and its
-// neighbours' characters (avx2_record_check.h). A group these reads do not take
-// (a value too long for its word, a value spelled some other way) is left to the group
-// read that takes each value apart.
+// neighbours' characters (avx2_record_check.h). A group these reads do not take (a value
+// too long for its word, a value spelled some other way) is left to the portable set's
+// group read, which takes each value apart.
 //
 // The rule table: each rule of the portable read (portable_read.h, with the spelling rules
 // of written_fields.h) and, for each read set, the identifiers (functions, types, members
@@ -79,8 +79,8 @@
 //        avx512    take_avx512_values: is_avx2_record_as_written on the window
 //
 // [R2] and [R3] are one code for every set, in shared_takes.h (take_record_run_as_written;
-// take_record_at_window, then take_records_end_to_end for the records that follow it),
-// given the check of a line or of a record that the set uses.
+// take_values_as_written: take_record_at_window, then take_records_end_to_end for the
+// records that follow it), given the check of a line or of a record that the set uses.
 //
 // [G2], [G4] and [G6] take other steps in the vector reads than in the portable read: the
 // eighth end deposited at once and runs of shifts, where the portable read counts per

@@ -1,8 +1,9 @@
 #pragma once
-// The group reads with the instructions every machine of its kind has: a group's values
-// are taken one by one into eight words, each right-justified, and the words are checked
-// together against the columns their fields write. Every machine runs these; the vector
-// reads (avx2_group_read.h) apply the same rules and leave what they do not take to these.
+// The portable read set, with the instructions every machine of its kind has: a group's
+// values are taken one by one into eight words, each right-justified, and the words are
+// checked together against the columns their fields write. Every machine runs it; the
+// vector sets (avx2_group_read.h, avx512_group_read.h) apply the same rules and leave the
+// groups they do not take to its group read.
 
 #include <cstddef>
 #include <cstdint>
@@ -112,52 +113,6 @@ template <const RecordLayout& Layout>
 template <const RecordLayout& Layout>
 std::size_t take_portable_record(std::string_view record, std::span<const FreeTarget> targets) {
     return take_record_as_written<Layout, is_portable_record_as_written<Layout>>(record, targets);
-}
-
-// A take of one group, as take_portable_group.
-using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
-
-// Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
-// read by a RecordReader), for `targets`, whose first starts a group of targets for the
-// fields of `Layout`, group by group for as long as the values are spelled as those fields
-// write them and parted by blanks alone: returns the number of targets filled (0 when the
-// first group must be read value by value), and moves `text` past their values and the
-// blanks after them. `TakeGroup` takes each group as take_portable_group does, where the
-// group's text is not its record as written (take_record_at_window, with `IsAsWritten`,
-// and take_records_end_to_end for the records as written that follow such a record).
-template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
-std::size_t take_values_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    constexpr std::size_t kFields = Layout.size;
-    constexpr std::size_t kLength = record_length(Layout);
-    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
-    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
-    if (!kLittleEndian) return 0;
-    // Kept in locals, which the stores to the targets cannot change.
-    const char* at = text;
-    const FreeTarget* group = targets.data();
-    // Groups start kFields targets apart, as long as a whole group is left.
-    const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
-    // Where the blanks before the group at `at` begin: a record's text starts there if any.
-    // Before a record's first character lies its reader's line feed or cleared room, never
-    // a blank.
-    const char* window = at;
-    while (window != at - kLeadingBlanks && window[-1] == ' ') --window;
-    unsigned length = 0;
-    while (at != end && group != groups_end && group->starts_group) {
-        if (take_record_at_window<Layout, IsAsWritten>(window, at, end, group)) {
-            group += kFields;
-            at = take_records_end_to_end<Layout, IsAsWritten>(window + kLength, end, group, groups_end);
-        } else if (TakeGroup(at, end, group, length)) {
-            group += kFields;
-            at += length;
-        } else {
-            break;
-        }
-        window = at;
-        while (*at == ' ') ++at;  // the record's end character is no blank
-    }
-    text = at;
-    return static_cast<std::size_t>(group - targets.data());
 }
 
 template <const RecordLayout& Layout>

@@ -1,8 +1,11 @@
 #pragma once
-// What the group reads of a record layout of `Iw` and `F8.3` fields know of its columns: a
-// whole record as the layout writes it, and the words a group of values is checked as, each
-// value right-justified in a word of eight columns, its field's columns at the word's end
-// (blanks before those of an `Iw` field narrower than eight).
+// The takes and stores every read set shares, each given the set's check of a record or of
+// a line, or its group read: what the reads of a record layout of `Iw` and `F8.3` fields
+// know of its columns (a whole record as the layout writes it, and the words a group of
+// values is checked as, each value right-justified in a word of eight columns, its field's
+// columns at the word's end, blanks before those of an `Iw` field narrower than eight), the
+// takes of a record, of a run of records and of the values from a place in a record on,
+// and the stores of the words.
 
 #include <cstddef>
 #include <cstdint>
@@ -156,6 +159,53 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
         group += Layout.size;
     }
     return window;
+}
+
+// A take of one group of values from `text` on, for the group of targets from `targets` on:
+// true, with the length of its text, when it fills them (each set's group read).
+using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
+
+// Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
+// read by a RecordReader), for `targets`, whose first starts a group of targets for the
+// fields of `Layout`, group by group for as long as the values are spelled as those fields
+// write them and parted by blanks alone: returns the number of targets filled (0 when the
+// first group must be read value by value), and moves `text` past their values and the
+// blanks after them. `TakeGroup`, the set's group read, takes each group where the
+// group's text is not its record as written (take_record_at_window, with `IsAsWritten`,
+// and take_records_end_to_end for the records as written that follow such a record).
+template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
+std::size_t take_values_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLength = record_length(Layout);
+    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
+    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
+    if (!kLittleEndian) return 0;
+    // Kept in locals, which the stores to the targets cannot change.
+    const char* at = text;
+    const FreeTarget* group = targets.data();
+    // Groups start kFields targets apart, as long as a whole group is left.
+    const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
+    // Where the blanks before the group at `at` begin: a record's text starts there if any.
+    // Before a record's first character lies its reader's line feed or cleared room, never
+    // a blank.
+    const char* window = at;
+    while (window != at - kLeadingBlanks && window[-1] == ' ') --window;
+    unsigned length = 0;
+    while (at != end && group != groups_end && group->starts_group) {
+        if (take_record_at_window<Layout, IsAsWritten>(window, at, end, group)) {
+            group += kFields;
+            at = take_records_end_to_end<Layout, IsAsWritten>(window + kLength, end, group, groups_end);
+        } else if (TakeGroup(at, end, group, length)) {
+            group += kFields;
+            at += length;
+        } else {
+            break;
+        }
+        window = at;
+        while (*at == ' ') ++at;  // the record's end character is no blank
+    }
+    text = at;
+    return static_cast<std::size_t>(group - targets.data());
 }
 
 // The columns of the eight words of a group, as `Layout`'s fields write them.
