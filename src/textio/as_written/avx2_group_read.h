@@ -60,7 +60,7 @@
 //   [G11] no minus before a zero value: "-0" or "-0.000"
 //        portable  has_negative_zero
 //        avx2      NegativeZeroWords, in are_words_as_written; a record's has_negative_zero,
-//                  given columns_holding '-' and '0'
+//                  given negative_zero_signs
 //        avx512    NegativeZeroWords
 //   [G12] the words stored at their targets, a record's from its last word on
 //        portable  store_words

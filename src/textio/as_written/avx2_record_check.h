@@ -120,13 +120,40 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     return _mm256_subs_epu8(above_lowest | not_in_lead | leading_zero, range);
 }
 
-// The columns among 64 from `record` on that hold `c`, one bit per column.
-[[gnu::target("avx2")]] inline std::uint64_t columns_holding(const char* record, char c) {
-    const __m256i wanted = _mm256_set1_epi8(c);
-    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text_columns(record), wanted)));
-    const auto high =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text_columns(record + 32), wanted)));
-    return std::uint64_t{low} | std::uint64_t{high} << 32;
+// [G11] The columns where a zero with a minus, "-0" at an integer field's end or "-0.000" at
+// a real field's, has its minus, and those where it has a zero: has_negative_zero reads the
+// minus signs and the zeros of a text there alone. No column is both, so one compare of
+// each column with the character it may hold finds both.
+template <const WrittenColumns& Columns>
+struct NegativeZeroColumns {
+    std::uint64_t minus = (Columns.integer_end >> 1) | (Columns.real_end >> 5);
+    std::uint64_t zero = Columns.integer_end | (Columns.real_end >> 4) | (Columns.real_end >> 2) |
+                         (Columns.real_end >> 1) | Columns.real_end;
+    alignas(32) char character[64] = {};  // '-' or '0' where a column may hold it
+
+    constexpr NegativeZeroColumns() {
+        for (std::size_t i = 0; i < 64; ++i) {
+            if (((minus >> i) & 1) != 0) character[i] = '-';
+            if (((zero >> i) & 1) != 0) character[i] = '0';
+        }
+    }
+};
+
+// The minus signs and zeros of the 64 columns from `record` on where a negative zero has
+// them, for has_negative_zero.
+template <const WrittenColumns& Columns>
+[[gnu::target("avx2")]] inline ColumnClasses negative_zero_signs(const char* record) {
+    static constexpr NegativeZeroColumns<Columns> kColumns;
+    static_assert((kColumns.minus & kColumns.zero) == 0, "no column holds both a negative zero's minus and a zero");
+    const auto low = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(text_columns(record), rule_columns(kColumns.character, 0))));
+    const auto high = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(text_columns(record + 32), rule_columns(kColumns.character, 32))));
+    const std::uint64_t found = std::uint64_t{low} | std::uint64_t{high} << 32;
+    ColumnClasses signs;
+    signs.minus = found & kColumns.minus;
+    signs.zero = found & kColumns.zero;
+    return signs;
 }
 
 // Whether the `Length` columns of `record`, and with `LineEnd` the carriage return and line
@@ -140,12 +167,8 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
                   "the column before a record and the 65th from its start can be read");
     const __m256i misspelled = misspelled_record_columns<Columns, Length, LineEnd>(record, 0) |
                                misspelled_record_columns<Columns, Length, LineEnd>(record, 32);
-    // [G11] by the portable rule, given the columns of the minus signs and of the zeros.
-    ColumnClasses signs;
-    signs.minus = columns_holding(record, '-');
-    signs.zero = columns_holding(record, '0');
     return _mm256_testz_si256(misspelled, misspelled) != 0 &&
-           !has_negative_zero(signs, Columns.integer_end, Columns.real_end);
+           !has_negative_zero(negative_zero_signs<Columns>(record), Columns.integer_end, Columns.real_end);  // [G11]
 }
 
 // [R1] Whether a whole record is spelled as `Layout` writes it, checked in vectors.
