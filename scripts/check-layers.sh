@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the layering of the sources (docs/design.md): a file includes headers of its own
-# folder and of the folders below it, never of one above; outside textio/written_groups/
-# only its door, written_groups.h, is included; and every source file is built, listed in
-# src/CMakeLists.txt or tests/CMakeLists.txt. Prints each breach and fails when there is one.
+# folder and of the folders below it, never of one above; outside textio/as_written/
+# only its door, read_sets.h, is included; and every source file is built, listed in the
+# CMakeLists.txt of src/, tests/, bench/ or fuzz/. Prints each breach and fails when there is
+# one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,10 +31,10 @@ while IFS= read -r file; do
       breach "$file includes \"$included\", of the folder $target above its own ($folder)"
     fi
     case "$included" in
-      textio/written_groups/written_groups.h) ;;
-      textio/written_groups/*)
-        [[ "$relative" == textio/written_groups/* ]] ||
-          breach "$file includes \"$included\"; outside textio/written_groups/ only written_groups.h is included" ;;
+      textio/as_written/read_sets.h) ;;
+      textio/as_written/*)
+        [[ "$relative" == textio/as_written/* ]] ||
+          breach "$file includes \"$included\"; outside textio/as_written/ only read_sets.h is included" ;;
     esac
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)
@@ -53,6 +54,23 @@ while IFS= read -r file; do
   grep -qE "(^|[[:space:]])${relative//./\\.}(\$|[[:space:])])" tests/CMakeLists.txt ||
     breach "$file is not listed in tests/CMakeLists.txt"
 done < <(find tests -name '*.cpp' | sort)
+while IFS= read -r file; do
+  relative=${file#bench/}
+  grep -qE "(^|[[:space:](])${relative//./\\.}(\$|[[:space:])])" bench/CMakeLists.txt ||
+    breach "$file is not listed in bench/CMakeLists.txt"
+done < <(find bench -name '*.cpp' | sort)
+# A fuzz target's source is built by its name in the list of targets, any other by its file name.
+fuzz_targets=" $(sed -nE 's/^[[:space:]]*set\(KORVALEN_FUZZ_TARGETS (.*)\)/\1/p' fuzz/CMakeLists.txt) "
+while IFS= read -r file; do
+  relative=${file#fuzz/}
+  if [[ "$relative" == *_fuzz.cpp ]]; then
+    [[ "$fuzz_targets" == *" ${relative%_fuzz.cpp} "* ]] ||
+      breach "$file is not a target of KORVALEN_FUZZ_TARGETS in fuzz/CMakeLists.txt"
+  else
+    grep -qE "(^|[[:space:](])${relative//./\\.}(\$|[[:space:])])" fuzz/CMakeLists.txt ||
+      breach "$file is not listed in fuzz/CMakeLists.txt"
+  fi
+done < <(find fuzz -name '*.cpp' | sort)
 
 [ "$failed" -eq 0 ] && echo "every include points down the layers, and every source is built"
 exit "$failed"

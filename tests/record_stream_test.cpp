@@ -127,6 +127,33 @@ TEST(RecordStream, RecordsAcrossReadBlocksSplitLikeBytesInMemory) {
     }
 }
 
+// A reader moved in the middle of its text, into a new reader and then over another one,
+// reads on from where it was, as the inputs of a run do when their list grows: a file and
+// bytes taken through a window alike, with a line cut across the read blocks.
+TEST(RecordStream, AMovedReaderReadsOnWhereItWas) {
+    constexpr std::size_t kBlock = RecordReader::kBlockSize;
+    const std::string bytes = lines_of_lengths({10, kBlock - 5, 3, kBlock + 7, 0, 40}) + "last";
+    RecordReader whole = RecordReader::over_bytes(bytes);
+    const std::vector<std::string> expected = all_records(whole);
+    ScratchDir dir;
+    dir.write("in.txt", bytes);
+    for (bool from_file : {true, false}) {
+        RecordReader first = from_file ? RecordReader((dir.path() / "in.txt").string(), "test file")
+                                       : RecordReader::over_bytes_in_window(bytes, 2 * kBlock + 64);
+        std::string_view record;
+        std::vector<std::string> records;
+        for (int i = 0; i < 2 && first.next_record(record); ++i) records.emplace_back(record);
+        RecordReader second(std::move(first));
+        ASSERT_TRUE(second.next_record(record));
+        records.emplace_back(record);
+        RecordReader third = RecordReader::over_bytes("another text\r\n");
+        third = std::move(second);
+        for (const std::string& rest : all_records(third)) records.push_back(rest);
+        EXPECT_EQ(records, expected) << (from_file ? "a file" : "bytes through a window");
+        EXPECT_EQ(third.record_number(), static_cast<std::int64_t>(expected.size()));
+    }
+}
+
 // A record longer than the window comes in pieces, each ended by a carriage return or a
 // line feed; joined, they are the record, and the columns before each piece are those of
 // the pieces before it.

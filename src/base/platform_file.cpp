@@ -334,4 +334,18 @@ OpenedFile::~OpenedFile() {
 
 int OpenedFile::take_handle() { return std::exchange(handle, -1); }
 
+FileHandle::FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) close_file(handle_);
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    if (handle_ >= 0) close_file(handle_);
+}
+
 }  // namespace korvalen::platform

@@ -57,6 +57,21 @@ std::optional<std::string> write_all(int handle, const char* data, std::size_t s
 std::optional<std::string> truncate_file(int handle, std::uint64_t size);
 std::optional<std::string> close_file(int handle);
 
+// The handle of an open file, which closes it when it goes; moved, never copied.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int handle) : handle_(handle) {}
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    ~FileHandle();
+
+    int get() const { return handle_; }
+
+private:
+    int handle_ = -1;  // -1 for none
+};
+
 // Writes a diagnostic line to standard error, so that a console shows the names in it as
 // the file system took them.
 void write_diagnostic(std::string_view line);

@@ -1,5 +1,6 @@
 #include "textio/record_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -55,11 +56,25 @@ const char* find_record_end(const char* from, const char* to, std::uint64_t ends
 }
 }
 
+// The bytes, and how many of them the reader has taken.
+struct RecordReader::BytesSource {
+    std::string bytes;
+    std::size_t taken = 0;
+
+    // Copies the next of them to `to`, up to `room`; returns how many.
+    std::size_t take(char* to, std::size_t room) {
+        const std::size_t count = std::min(room, bytes.size() - taken);
+        std::memcpy(to, bytes.data() + taken, count);
+        taken += count;
+        return count;
+    }
+};
+
 RecordReader::RecordReader(platform::OpenedFile file, std::string label)
     : label_(std::move(label)),
       open_status_(file.status),
       open_error_(std::move(file.error)),
-      handle_(file.take_handle()) {}
+      file_(file.take_handle()) {}
 
 RecordReader::RecordReader(const std::string& path, std::string label)
     : RecordReader(platform::open_for_reading(path), std::move(label)) {}
@@ -81,7 +96,7 @@ RecordReader RecordReader::over_bytes_in_window(std::string_view bytes, std::siz
                                                 std::string label) {
     RecordReader reader;
     reader.label_ = std::move(label);
-    reader.source_ = std::string(bytes);
+    reader.source_ = std::make_unique<BytesSource>(BytesSource{std::string(bytes)});
     reader.window_limit_ = window;
     reader.capacity_ = window < kBlockSize ? window : kBlockSize;
     reader.buffer_ = std::make_unique<char[]>(kReadableBeforeRecord + reader.capacity_ + kSlack);
@@ -89,36 +104,9 @@ RecordReader RecordReader::over_bytes_in_window(std::string_view bytes, std::siz
     return reader;
 }
 
-RecordReader::RecordReader(RecordReader&& other) noexcept { *this = std::move(other); }
-
-RecordReader& RecordReader::operator=(RecordReader&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0) platform::close_file(handle_);
-        label_ = std::move(other.label_);
-        open_status_ = other.open_status_;
-        open_error_ = std::move(other.open_error_);
-        buffer_ = std::move(other.buffer_);
-        capacity_ = other.capacity_;
-        begin_ = other.begin_;
-        end_ = other.end_;
-        window_limit_ = other.window_limit_;
-        to_line_feed_ = other.to_line_feed_;
-        unfinished_line_ = other.unfinished_line_;
-        record_continues_ = other.record_continues_;
-        columns_before_piece_ = other.columns_before_piece_;
-        source_ = std::move(other.source_);
-        source_at_ = other.source_at_;
-        handle_ = std::exchange(other.handle_, -1);
-        in_use_ = other.in_use_;
-        at_end_of_file_ = other.at_end_of_file_;
-        record_number_ = other.record_number_;
-    }
-    return *this;
-}
-
-RecordReader::~RecordReader() {
-    if (handle_ >= 0) platform::close_file(handle_);
-}
+RecordReader::RecordReader(RecordReader&&) noexcept = default;
+RecordReader& RecordReader::operator=(RecordReader&&) noexcept = default;
+RecordReader::~RecordReader() = default;
 
 void RecordReader::take_into_use() {
     in_use_ = true;
@@ -153,20 +141,16 @@ bool RecordReader::read_more() {
         capacity_ = grown;
     }
     std::ptrdiff_t got = 0;
-    if (handle_ >= 0) {
+    if (source_ != nullptr) [[unlikely]] {
+        got = static_cast<std::ptrdiff_t>(source_->take(held() + end_, capacity_ - end_));
+    } else {
         std::string error;
-        got = platform::read_some(handle_, held() + end_, capacity_ - end_, error);
+        got = platform::read_some(file_.get(), held() + end_, capacity_ - end_, error);
         if (got < 0) {
             throw RunFailure(FailureKind::file_system_error,
                              "cannot read " + label_ + " after record " +
                                  std::to_string(record_number_) + ": " + error);
         }
-    } else {
-        std::size_t left = source_.size() - source_at_;
-        std::size_t room = capacity_ - end_;
-        got = static_cast<std::ptrdiff_t>(left < room ? left : room);
-        std::memcpy(held() + end_, source_.data() + source_at_, static_cast<std::size_t>(got));
-        source_at_ += static_cast<std::size_t>(got);
     }
     end_ += static_cast<std::size_t>(got);
     std::memset(held() + end_, 0, kSlack);

@@ -115,9 +115,10 @@ private:
     bool unfinished_line_ = false;
     bool record_continues_ = false;
     std::uint64_t columns_before_piece_ = 0;
-    std::string source_;  // the bytes of a reader over bytes in a window, source_at_ on unread
-    std::size_t source_at_ = 0;
-    int handle_ = -1;
+    // The bytes of a reader over bytes in a window; none for a file.
+    struct BytesSource;
+    std::unique_ptr<BytesSource> source_;
+    platform::FileHandle file_;
     bool in_use_ = false;
     bool at_end_of_file_ = false;
     std::int64_t record_number_ = 0;

@@ -5,7 +5,7 @@
 // column's result leaves the vectors until one test of the whole record. A record read in a
 // run is checked with its carriage return and line feed, in the same operations.
 
-#include "textio/written_groups/column_classes.h"
+#include "textio/as_written/column_classes.h"
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
@@ -16,76 +16,10 @@
 
 #include "textio/record_layout.h"
 #include "textio/record_reader.h"
-#include "textio/written_groups/group_words.h"
-#include "textio/written_groups/written_fields.h"
+#include "textio/as_written/shared_takes.h"
+#include "textio/as_written/written_fields.h"
 
-namespace korvalen::written {
-
-// [G11] Where a record may hold a zero with a minus, "-0" at an integer field's end or
-// "-0.000" at a real field's, as two vectors of 32 columns from columns `load_at` on, each
-// of whose four words of eight columns holds at most one of those texts: a word is such a
-// zero when, its other columns made all ones (`ignored`), it equals `pattern`. A word with
-// no such text has a pattern no word can equal.
-struct NegativeZeroLoads {
-    std::size_t load_at[2] = {};
-    alignas(32) std::uint8_t ignored[2][32] = {};
-    alignas(32) std::uint8_t pattern[2][32] = {};
-    bool found = false;
-};
-
-// The first pair of loads within the 64 columns from the record's start that hold each
-// negative zero of `columns` in a word of its own.
-constexpr NegativeZeroLoads negative_zero_loads(const WrittenColumns& columns) {
-    struct Zero {
-        std::size_t first;
-        const char* text;
-        std::size_t length;
-    };
-    Zero zeros[64] = {};
-    std::size_t count = 0;
-    for (std::size_t end = 0; end < 64; ++end) {
-        if (((columns.integer_end >> end) & 1) != 0) zeros[count++] = {end - 1, "-0", 2};
-        if (((columns.real_end >> end) & 1) != 0) zeros[count++] = {end - 5, "-0.000", 6};
-    }
-    for (std::size_t first = 0; first <= 32; ++first) {
-        for (std::size_t second = first; second <= 32; ++second) {
-            NegativeZeroLoads loads;
-            loads.load_at[0] = first;
-            loads.load_at[1] = second;
-            bool used[2][4] = {};
-            bool all_placed = true;
-            for (std::size_t z = 0; z < count && all_placed; ++z) {
-                bool placed = false;
-                for (std::size_t load = 0; load < 2 && !placed; ++load) {
-                    const std::size_t at = loads.load_at[load];
-                    if (zeros[z].first < at) continue;
-                    const std::size_t word = (zeros[z].first - at) / 8;
-                    if (word >= 4 || used[load][word] || zeros[z].first + zeros[z].length > at + 8 * word + 8) continue;
-                    used[load][word] = true;
-                    for (std::size_t i = 0; i < 8; ++i) loads.ignored[load][8 * word + i] = 0xFF;
-                    for (std::size_t i = 0; i < 8; ++i) loads.pattern[load][8 * word + i] = 0xFF;
-                    for (std::size_t i = 0; i < zeros[z].length; ++i) {
-                        const std::size_t byte = zeros[z].first - at + i;
-                        loads.ignored[load][byte] = 0;
-                        loads.pattern[load][byte] = static_cast<std::uint8_t>(zeros[z].text[i]);
-                    }
-                    placed = true;
-                }
-                all_placed = placed;
-            }
-            if (!all_placed) continue;
-            for (std::size_t load = 0; load < 2; ++load) {
-                for (std::size_t word = 0; word < 4; ++word) {
-                    if (used[load][word]) continue;
-                    for (std::size_t i = 0; i < 8; ++i) loads.ignored[load][8 * word + i] = 0xFF;
-                }
-            }
-            loads.found = true;
-            return loads;
-        }
-    }
-    return {};
-}
+namespace korvalen::as_written {
 
 // What each of the 64 columns from a record's start allows, as the vector check reads it,
 // for a record of `Length` columns spelled as `Columns` says, and with `LineEnd` a carriage
@@ -186,48 +120,71 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     return _mm256_subs_epu8(above_lowest | not_in_lead | leading_zero, range);
 }
 
-// [G11] Bytes other than zero where the words of load `load` (0 or 1) hold a zero with a
-// minus.
+// [G11] The columns where a zero with a minus, "-0" at an integer field's end or "-0.000" at
+// a real field's, has its minus, and those where it has a zero: has_negative_zero reads the
+// minus signs and the zeros of a text there alone. No column is both, so one compare of
+// each column with the character it may hold finds both.
 template <const WrittenColumns& Columns>
-[[gnu::target("avx2")]] inline __m256i negative_zero_words(const char* record, std::size_t load) {
-    static constexpr NegativeZeroLoads kLoads = negative_zero_loads(Columns);
-    static_assert(kLoads.found, "each negative zero in a word of its own");
-    const __m256i words = text_columns(record + kLoads.load_at[load]) | rule_columns(kLoads.ignored[load], 0);
-    return _mm256_cmpeq_epi64(words, rule_columns(kLoads.pattern[load], 0));
+struct NegativeZeroColumns {
+    std::uint64_t minus = (Columns.integer_end >> 1) | (Columns.real_end >> 5);
+    std::uint64_t zero = Columns.integer_end | (Columns.real_end >> 4) | (Columns.real_end >> 2) |
+                         (Columns.real_end >> 1) | Columns.real_end;
+    alignas(32) char character[64] = {};  // '-' or '0' where a column may hold it
+
+    constexpr NegativeZeroColumns() {
+        for (std::size_t i = 0; i < 64; ++i) {
+            if (((minus >> i) & 1) != 0) character[i] = '-';
+            if (((zero >> i) & 1) != 0) character[i] = '0';
+        }
+    }
+};
+
+// The minus signs and zeros of the 64 columns from `record` on where a negative zero has
+// them, for has_negative_zero.
+template <const WrittenColumns& Columns>
+[[gnu::target("avx2")]] inline ColumnClasses negative_zero_signs(const char* record) {
+    static constexpr NegativeZeroColumns<Columns> kColumns;
+    static_assert((kColumns.minus & kColumns.zero) == 0, "no column holds both a negative zero's minus and a zero");
+    const auto low = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(text_columns(record), rule_columns(kColumns.character, 0))));
+    const auto high = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(text_columns(record + 32), rule_columns(kColumns.character, 32))));
+    const std::uint64_t found = std::uint64_t{low} | std::uint64_t{high} << 32;
+    ColumnClasses signs;
+    signs.minus = found & kColumns.minus;
+    signs.zero = found & kColumns.zero;
+    return signs;
 }
 
 // Whether the `Length` columns of `record`, and with `LineEnd` the carriage return and line
 // feed after them, are spelled as `Columns` says the program writes them: the rules of
 // is_spelled_as_written. Reads from the column before the record to the 65th from its start.
 template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
-[[gnu::target("avx2")]] inline bool is_vector_spelled_as_written(const char* record) {
+[[gnu::target("avx2")]] inline bool is_avx2_spelled_as_written(const char* record) {
     static_assert(Length + (LineEnd ? 2 : 0) <= 64, "a record and its line end in 64 columns");
     static_assert(has_record_fields(Columns, Length), "each lead lies between columns of the record");
     static_assert(RecordReader::kReadableBeforeRecord >= 1 && RecordReader::kReadablePastRecord + 1 >= 65,
                   "the column before a record and the 65th from its start can be read");
     const __m256i misspelled = misspelled_record_columns<Columns, Length, LineEnd>(record, 0) |
                                misspelled_record_columns<Columns, Length, LineEnd>(record, 32);
-    const __m256i negative_zeros = negative_zero_words<Columns>(record, 0) | negative_zero_words<Columns>(record, 1);
-    // Joined by their larger bytes: an `or` of the masks of the words lets the compiler
-    // make it a blend, which costs three times as much.
-    const __m256i wrong = _mm256_max_epu8(misspelled, negative_zeros);
-    return _mm256_testz_si256(wrong, wrong) != 0;
+    return _mm256_testz_si256(misspelled, misspelled) != 0 &&
+           !has_negative_zero(negative_zero_signs<Columns>(record), Columns.integer_end, Columns.real_end);  // [G11]
 }
 
 // [R1] Whether a whole record is spelled as `Layout` writes it, checked in vectors.
 template <const RecordLayout& Layout>
-[[gnu::target("avx2")]] inline bool is_vector_record_as_written(const char* record) {
+[[gnu::target("avx2")]] inline bool is_avx2_record_as_written(const char* record) {
     static constexpr WrittenColumns kColumns = record_columns<Layout>();
-    return is_vector_spelled_as_written<kColumns, record_length(Layout), false>(record);
+    return is_avx2_spelled_as_written<kColumns, record_length(Layout), false>(record);
 }
 
 // [R2] The same, with the carriage return and the line feed that end the record's line.
 template <const RecordLayout& Layout>
-[[gnu::target("avx2")]] inline bool is_vector_line_as_written(const char* line) {
+[[gnu::target("avx2")]] inline bool is_avx2_line_as_written(const char* line) {
     static constexpr WrittenColumns kColumns = record_columns<Layout>();
-    return is_vector_spelled_as_written<kColumns, record_length(Layout), true>(line);
+    return is_avx2_spelled_as_written<kColumns, record_length(Layout), true>(line);
 }
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written
 
 #endif

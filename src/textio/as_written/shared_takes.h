@@ -1,8 +1,11 @@
 #pragma once
-// What the group reads of a record layout of `Iw` and `F8.3` fields know of its columns: a
-// whole record as the layout writes it, and the words a group of values is checked as, each
-// value right-justified in a word of eight columns, its field's columns at the word's end
-// (blanks before those of an `Iw` field narrower than eight).
+// The takes and stores every read set shares, each given the set's check of a record or of
+// a line, or its group read: what the reads of a record layout of `Iw` and `F8.3` fields
+// know of its columns (a whole record as the layout writes it, and the words a group of
+// values is checked as, each value right-justified in a word of eight columns, its field's
+// columns at the word's end, blanks before those of an `Iw` field narrower than eight), the
+// takes of a record, of a run of records and of the values from a place in a record on,
+// and the stores of the words.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +15,14 @@
 #include <string_view>
 #include <utility>
 
-#include "textio/written_groups/column_classes.h"
+#include "textio/as_written/column_classes.h"
 #include "textio/record_layout.h"
 #include "textio/layout_columns.h"
 #include "textio/free_format.h"
 #include "textio/record_reader.h"
-#include "textio/written_groups/written_fields.h"
+#include "textio/as_written/written_fields.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 // The columns looked at at once: a whole record, or where the values of a group are found.
 constexpr std::size_t kWindow = 64;
@@ -94,7 +97,7 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 // [R2] Takes the run of records from the start of `held` whose lines `IsLineAsWritten` finds
 // spelled as `Layout` writes them, each ended by a carriage return and a line feed, one group
 // of targets each, up to the number of groups whose records the first group says lie in a
-// row as in `held`: the run is copied as one span. See WrittenGroups::take_record_run.
+// row as in `held`: the run is copied as one span. See AsWrittenReads::take_record_run.
 template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 [[gnu::always_inline]] inline std::size_t take_record_run_as_written(std::string_view held,
                                                                     std::span<const FreeTarget> targets,
@@ -124,8 +127,8 @@ template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 // (so a value that fills the field is left to the other group reads), and the point of an
 // `F8.3` value four columns before the field's end.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
-[[gnu::always_inline]] inline bool take_window_as_written(const char* window, const char* text, const char* end,
-                                                         const FreeTarget* targets) {
+[[gnu::always_inline]] inline bool take_record_at_window(const char* window, const char* text, const char* end,
+                                                        const FreeTarget* targets) {
     constexpr std::size_t kLength = record_length(Layout);
     constexpr std::size_t kFirst = offset_of(Layout, 0);
     constexpr LayoutStep kFirstStep = Layout.steps[0];
@@ -140,14 +143,14 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 }
 
 // Takes the records as written that follow the one before, from `window` on, each as
-// take_window_as_written takes a record, for the groups from `group` on up to `groups_end`:
+// take_record_at_window takes a record, for the groups from `group` on up to `groups_end`:
 // a record as written starts where the one before ends, so no blanks are passed over to
 // find it, and the record check alone tells whether it is one. Returns the end of the last
 // record taken.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
-[[gnu::always_inline]] inline const char* take_following_windows(const char* window, const char* end,
-                                                               const FreeTarget*& group,
-                                                               const FreeTarget* groups_end) {
+[[gnu::always_inline]] inline const char* take_records_end_to_end(const char* window, const char* end,
+                                                                  const FreeTarget*& group,
+                                                                  const FreeTarget* groups_end) {
     constexpr std::size_t kLength = record_length(Layout);
     while (group != groups_end && group->starts_group && static_cast<std::size_t>(end - window) >= kLength &&
            (window[kLength] == ' ' || window + kLength == end) && IsAsWritten(window)) {
@@ -156,6 +159,53 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
         group += Layout.size;
     }
     return window;
+}
+
+// A take of one group of values from `text` on, for the group of targets from `targets` on:
+// true, with the length of its text, when it fills them (each set's group read).
+using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
+
+// Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
+// read by a RecordReader), for `targets`, whose first starts a group of targets for the
+// fields of `Layout`, group by group for as long as the values are spelled as those fields
+// write them and parted by blanks alone: returns the number of targets filled (0 when the
+// first group must be read value by value), and moves `text` past their values and the
+// blanks after them. `TakeGroup`, the set's group read, takes each group where the
+// group's text is not its record as written (take_record_at_window, with `IsAsWritten`,
+// and take_records_end_to_end for the records as written that follow such a record).
+template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
+std::size_t take_values_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLength = record_length(Layout);
+    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
+    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
+    if (!kLittleEndian) return 0;
+    // Kept in locals, which the stores to the targets cannot change.
+    const char* at = text;
+    const FreeTarget* group = targets.data();
+    // Groups start kFields targets apart, as long as a whole group is left.
+    const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
+    // Where the blanks before the group at `at` begin: a record's text starts there if any.
+    // Before a record's first character lies its reader's line feed or cleared room, never
+    // a blank.
+    const char* window = at;
+    while (window != at - kLeadingBlanks && window[-1] == ' ') --window;
+    unsigned length = 0;
+    while (at != end && group != groups_end && group->starts_group) {
+        if (take_record_at_window<Layout, IsAsWritten>(window, at, end, group)) {
+            group += kFields;
+            at = take_records_end_to_end<Layout, IsAsWritten>(window + kLength, end, group, groups_end);
+        } else if (TakeGroup(at, end, group, length)) {
+            group += kFields;
+            at += length;
+        } else {
+            break;
+        }
+        window = at;
+        while (*at == ' ') ++at;  // the record's end character is no blank
+    }
+    text = at;
+    return static_cast<std::size_t>(group - targets.data());
 }
 
 // The columns of the eight words of a group, as `Layout`'s fields write them.
@@ -218,4 +268,4 @@ template <const RecordLayout& Layout, std::size_t... Index>
     (store_word<Layout, Index>(words[Index], targets[Index]), ...);
 }
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written
