@@ -9,9 +9,11 @@
 #include <emmintrin.h>
 #endif
 
-// Not on Windows, where the compiler keeps the stack aligned for 16-column vectors only, so
-// a 32-column vector it had to keep there could land on a misaligned address.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(_WIN32) && !defined(KORVALEN_PORTABLE_ONLY)
+// On x86-64 alone: that code works on 64-bit words (their extracts, deposits and bit
+// counts), which 32-bit x86 does not have. Not on Windows, where the compiler keeps the
+// stack aligned for 16-column vectors only, so a 32-column vector it had to keep there
+// could land on a misaligned address.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32) && \
+    !defined(KORVALEN_PORTABLE_ONLY)
 #define KORVALEN_AVX2_COLUMNS 1
 #endif
