@@ -126,7 +126,7 @@ std::uint64_t scaled_magnitude(float value, std::uint64_t unit) {
         return product << exponent;
     }
     const int shift = -exponent;
-    // Below 2^51, the product is less than half of 2^52 or more: it rounds to zero.
+    // Past a shift of 52, half the unit is 2^52 or more, above any product: it rounds to zero.
     if (shift > 52) return 0;
     const std::uint64_t whole = product >> shift;
     const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);

@@ -1,7 +1,8 @@
 #pragma once
 // Which vector instructions the text reads are built with. KORVALEN_SSE2_COLUMNS: the
-// 16-column vectors every x86-64 machine has. KORVALEN_AVX2_COLUMNS: code for the 32-column
-// vectors of newer x86-64 machines, used on the machines that have them. A build with
+// 16-column vectors every x86-64 machine has, and 32-bit x86 when the compiler targets
+// them (-msse2; not by default). KORVALEN_AVX2_COLUMNS: code for the 32-column vectors of
+// newer x86-64 machines, used on the machines that have them. A build with
 // KORVALEN_PORTABLE_ONLY has neither, only the portable code that other machines run.
 
 #if defined(__SSE2__) && !defined(KORVALEN_PORTABLE_ONLY)
