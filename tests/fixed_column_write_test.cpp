@@ -19,6 +19,7 @@ constexpr RecordLayout kF83 = layout("F8.3");
 constexpr RecordLayout kF53 = layout("F5.3");
 constexpr RecordLayout kF43 = layout("F4.3");
 constexpr RecordLayout kF60 = layout("F6.0");
+constexpr RecordLayout kF188 = layout("F18.8");
 
 struct RealFieldCase {
     const RecordLayout* format;
@@ -37,6 +38,8 @@ TEST(FixedColumnWrite, RealFieldRoundsTheExactValueAndDropsTheSignOfZero) {
         {&kF83, 0.0625F, "␣␣␣0.062"},  // exactly halfway: the even digit
         {&kF83, 0.1875F, "␣␣␣0.188"},  // exactly halfway: the even digit
         {&kF83, 283.15F, "␣283.150"},  // held as 283.149994
+        {&kF83, 999.9996F, "1000.000"},  // held as 999.999634: up into a fourth whole digit
+        {&kF83, std::numeric_limits<float>::denorm_min(), "␣␣␣0.000"},
         {&kF83, 9999.0F, "9999.000"},
         {&kF83, -999.0F, "-999.000"},
         {&kF83, -1000.0F, "********"},
@@ -53,6 +56,11 @@ TEST(FixedColumnWrite, RealFieldRoundsTheExactValueAndDropsTheSignOfZero) {
         {&kF60, 2.5F, "␣␣␣␣2."},  // no decimals: the point still stands
         {&kF60, 3.5F, "␣␣␣␣4."},
         {&kF60, -0.4F, "␣␣␣␣0."},
+        // The widest fields: whole numbers past 2^24, fractions far below the last decimal.
+        {&kF188, 16777216.0F, "␣16777216.00000000"},
+        {&kF188, 1.0e-8F, "␣␣␣␣␣␣␣␣0.00000001"},  // held as 0.99999999e-8
+        {&kF188, 0.1F, "␣␣␣␣␣␣␣␣0.10000000"},
+        {&kF188, 1.0e10F, "******************"},
     };
     for (const RealFieldCase& c : cases) {
         RecordWriter out;

@@ -211,6 +211,10 @@ void occupy_absent_standard_streams() {}
 
 namespace korvalen::platform {
 
+// The build asks for 64-bit file offsets (_FILE_OFFSET_BITS), without which a 32-bit system
+// refuses to open or measure a file past 2 GiB and cuts sizes to 32 bits.
+static_assert(sizeof(off_t) == 8, "file offsets must be 64 bits");
+
 namespace {
 
 std::string system_reason() { return std::strerror(errno); }

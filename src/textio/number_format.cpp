@@ -102,12 +102,36 @@ std::uint64_t magnitude_of(std::int32_t value) {
                      : static_cast<std::uint64_t>(value);
 }
 
-// Rounds a non-negative double below 2^52 to an integer, to nearest with ties to even:
-// adding 2^52 leaves no bits below the unit, so the addition itself rounds in the default
-// rounding mode.
-std::uint64_t round_to_integer(double value) {
-    constexpr double kTwoToThe52 = 4503599627370496.0;
-    return static_cast<std::uint64_t>(static_cast<std::int64_t>((value + kTwoToThe52) - kTwoToThe52));
+// The largest field value: 19 or more digits cannot fit a field of at most 18 columns.
+constexpr std::uint64_t kFieldValueLimit = kPowersOfTen[18];
+
+// The magnitude of a finite float times `unit` (at most 10^8), rounded to an integer to
+// nearest with ties to even; kFieldValueLimit when it is 10^18 or more. Worked out on
+// the float's bits in integer arithmetic, so that the one rounding is the same whatever
+// precision the machine computes floating-point expressions in.
+std::uint64_t scaled_magnitude(float value, std::uint64_t unit) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t biased_exponent = (bits >> 23) & 0xFF;
+    std::uint64_t significand = bits & 0x7FFFFF;
+    // The magnitude is significand * 2^exponent.
+    int exponent = -149;
+    if (biased_exponent != 0) {
+        significand |= 1U << 23;
+        exponent = static_cast<int>(biased_exponent) - 150;
+    }
+    // Below 2^24 * 10^8 < 2^51: exact.
+    const std::uint64_t product = significand * unit;
+    if (exponent >= 0) {
+        if (exponent >= 64 || product > (kFieldValueLimit - 1) >> exponent) return kFieldValueLimit;
+        return product << exponent;
+    }
+    const int shift = -exponent;
+    // Past a shift of 52, half the unit is 2^52 or more, above any product: it rounds to zero.
+    if (shift > 52) return 0;
+    const std::uint64_t whole = product >> shift;
+    const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    return whole + (rest > half || (rest == half && (whole & 1) != 0) ? 1 : 0);
 }
 
 // The real field for a number of decimals known when compiling, so that every division
@@ -122,13 +146,8 @@ void fill_real(float value, std::size_t width, char* field) {
         std::memcpy(field + width - length, text, length);
         return;
     }
-    // A float has 24 significant bits and 10^Decimals at most 27, so the product is exact
-    // in a double, and rounding it is the exact rounding of the float's own value.
-    double scaled = std::fabs(static_cast<double>(value)) * static_cast<double>(kUnit);
-    // 19 or more digits cannot fit a field of at most 18 columns; the test also keeps the
-    // rounding below in its exact range.
-    if (scaled >= 1e18) return asterisks(field, width);
-    std::uint64_t rounded = round_to_integer(scaled);
+    const std::uint64_t rounded = scaled_magnitude(value, kUnit);
+    if (rounded >= kFieldValueLimit) return asterisks(field, width);
     std::uint64_t whole = rounded / kUnit;
     bool negative = std::signbit(value) && rounded != 0;
     if (Decimals == 3 && width == 8 && whole < kFourColumnLimit) {

@@ -174,7 +174,7 @@ void RecordWriter::send(const char* data, std::size_t size, Position whole, bool
     bytes_sent_ += static_cast<std::int64_t>(size);
     sent_whole_ = whole;
     // The next batch ends where the file reaches a whole number of batches.
-    batch_end_ = batch_size_ - static_cast<std::size_t>(bytes_sent_) % batch_size_;
+    batch_end_ = batch_size_ - static_cast<std::size_t>(bytes_sent_ % static_cast<std::int64_t>(batch_size_));
     if (leads()) {
         follower_mark_pending_ = !record_begun;
         follower_mark_ = record_mark_;
