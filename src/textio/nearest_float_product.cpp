@@ -183,16 +183,19 @@ DigitsConversion round_product(std::uint64_t digits, int power, std::uint32_t& b
     std::uint32_t units = cut_in_top == 64 ? 0 : static_cast<std::uint32_t>(top >> cut_in_top);
     const std::uint64_t rest_top = cut_in_top == 64 ? top : top & ((std::uint64_t{1} << cut_in_top) - 1);
     const std::uint64_t half_top = std::uint64_t{1} << (cut_in_top - 1);
+    // Bitwise operators on the tests: whether a number rounds up is a coin toss that no
+    // branch predicts.
     const bool lower_words_zero = (middle | bottom) == 0;
-    const bool at_half = rest_top == half_top && lower_words_zero;
-    const bool above_half = rest_top > half_top || (rest_top == half_top && !lower_words_zero);
+    const bool top_at_half = rest_top == half_top;
+    const bool at_half = top_at_half & lower_words_zero;
+    const bool above_half = (rest_top > half_top) | (top_at_half & !lower_words_zero);
     if (power < 0) {
         // The cut power of five leaves the product below the number by less than `normal`:
         // a halfway point at most that far above the product may lie under the number.
         const bool just_below_half = rest_top + 1 == half_top && middle == ~std::uint64_t{0} && bottom >= 0 - normal;
         if (at_half || just_below_half) return DigitsConversion::undecided;
     }
-    units += (above_half || (at_half && (units & 1) != 0)) ? 1 : 0;  // nearest, ties to even
+    units += static_cast<std::uint32_t>(above_half | (at_half & ((units & 1) != 0)));  // nearest, ties to even
     int unit_exponent = unit;
     if (units == 2 * kHiddenBit) {  // rounded up to the next power of two
         units = kHiddenBit;
