@@ -1,7 +1,8 @@
 // The number conversions checked against glibc's exact ones on many values: the F8.3 field
-// against snprintf("%8.3f"), real value texts against strtof, integer texts against their
-// digits; and the F8.3 field written from a count of thousandths against the field of the
-// nearest float, for every count below 10^7. A bounded sample runs by default;
+// against snprintf("%8.3f"), real value texts (and the product of their leading digits on
+// its own, whatever the machine's float arithmetic) against strtof, integer texts against
+// their digits; and the F8.3 field written from a count of thousandths against the field of
+// the nearest float, for every count below 10^7. A bounded sample runs by default;
 // KORVALEN_FULL_ORACLE=1 runs every float in [1, 1024) of both signs and millions of random
 // values, on every processor.
 

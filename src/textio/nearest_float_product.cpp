@@ -177,8 +177,9 @@ DigitsConversion round_product(std::uint64_t digits, int power, std::uint32_t& b
         bits = 0;
         return DigitsConversion::nearest;
     }
-    // The product's bits below the cut, against half a unit, all within the top word above
-    // bit 128 of the product.
+    // The cut lies in the top word: the units are its bits from the cut up, and half a unit
+    // is one bit of it, against which the rest (its bits below the cut, then the two lower
+    // words) is weighed.
     const int cut_in_top = cut - 128;
     std::uint32_t units = cut_in_top == 64 ? 0 : static_cast<std::uint32_t>(top >> cut_in_top);
     const std::uint64_t rest_top = cut_in_top == 64 ? top : top & ((std::uint64_t{1} << cut_in_top) - 1);
