@@ -435,13 +435,18 @@ TEST(NumberOracle, RealTextsReadAsTheNearestFloat) {
 }
 
 // A number exactly halfway between two adjacent floats, the same a trace above it (one more
-// digit) and a trace below it (its last digit cut), of both signs.
+// digit) and a trace below it (its last digit cut), and the number cut to 17, 18 and 19
+// digits and one unit above each cut, of both signs.
 void check_around_halfway(double halfway, std::mt19937_64& rng, Mismatches& mismatches) {
     const Decimal decimal = exact_decimal(halfway);
-    for (int variant = 0; variant < 3; ++variant) {
+    for (int variant = 0; variant < 9; ++variant) {
         Decimal near = decimal;
         if (variant == 1) near.digits += "1";
         if (variant == 2) near.digits.resize(near.digits.size() - 1);
+        if (variant >= 3) {
+            near.digits.resize(std::min<std::size_t>(near.digits.size(), 17 + (variant - 3) / 2));
+            if (variant % 2 == 0) near = next_decimal(near);
+        }
         for (bool negative : {false, true}) {
             near.negative = negative;
             check_real_text(spell(near, false, rng), mismatches);
