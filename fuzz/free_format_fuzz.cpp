@@ -2,15 +2,18 @@
 // target list (its length, up to that of a data block of 500 stations, and the kinds of its
 // targets), whether the targets hold numbers or the columns of the fields they are written
 // to, and whether the read accepts the end of the file; the rest are the records, read with
-// that list again and again until the stream ends or a read fails. Column targets in the
-// data block's order are read by a reader with the station record's group reads, as data
-// blocks are. Every read is compared with a plain restatement of the reading rules: how it
-// ends (done, end of file, or a failure with its exit status) and every target, a number
-// against the model's value and columns against what the field writes for that value. A
-// RunFailure is an expected ending; any other exception, a difference or a sanitizer report
-// is a finding.
+// that list again and again until the stream ends or a read fails. Each input is read so by
+// every reader the program builds: the plain one and one with the station record's group
+// reads (which take column targets in the data block's order, as data blocks are) of each
+// read set the machine runs, from the bytes held whole and through a small window that hands
+// out long records in pieces. Every read is compared with a plain restatement of the reading
+// rules: how it ends (done, end of file, or a failure with its exit status) and every
+// target, a number (to the bit) against the model's value and columns against what the
+// field writes for that value. A RunFailure is an expected ending; any other exception, a
+// difference or a sanitizer report is a finding.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +38,7 @@ constexpr std::size_t kHeaderBytes = 3;
 constexpr std::size_t kMostTargets = 8 + 8 * 500;
 constexpr RecordLayout kStationRecord = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
 constexpr std::size_t kMostColumns = 18;
+constexpr std::size_t kSmallWindow = 64;
 
 // The kind of target i: the data block's order (a stamp of eight integers, then stations of
 // real, real, integer, integer, real, integer, real, integer), all integers, all reals, or a
@@ -102,6 +106,93 @@ fuzz_model::Outcome program_read(FreeFormatReader& reader, RecordReader& in,
     }
 }
 
+// The targets of one read sequence, each starting from a value of its own so that a target
+// left unchanged shows, and what the model expects in them. The targets point into the
+// list's own values, so a list is not copied.
+struct TargetList {
+    std::vector<std::int32_t> integers;
+    std::vector<float> reals;
+    std::vector<std::optional<LayoutStep>> fields;
+    std::vector<std::array<char, kMostColumns>> texts;
+    std::vector<FreeTarget> targets;
+    std::vector<fuzz_model::Target> expected;
+
+    TargetList(const TargetList&) = delete;
+    TargetList& operator=(const TargetList&) = delete;
+    TargetList(std::size_t count, unsigned mode, std::uint8_t pattern, bool columns)
+        : integers(count), reals(count), fields(count), texts(count), expected(count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            integers[i] = expected[i].integer_value = static_cast<std::int32_t>(1000 + i);
+            reals[i] = expected[i].real_value = static_cast<float>(i) + 0.5F;
+            expected[i].integer = is_integer(i, mode, pattern);
+            if (columns) fields[i] = field_of(i, expected[i].integer, mode, pattern);
+            if (fields[i]) {
+                texts[i] = written_columns(*fields[i], expected[i]);
+                targets.emplace_back(*fields[i], texts[i].data());
+                // Each station's eight values make a group of the station record.
+                targets.back().starts_group = mode == 0 && i >= 8 && (i - 8) % 8 == 0;
+            } else if (expected[i].integer) {
+                targets.emplace_back(integers[i]);
+            } else {
+                targets.emplace_back(reals[i]);
+            }
+        }
+    }
+
+    // Every target against the model's value, after a read that did not fail.
+    void check() const {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (fields[i]) {
+                std::array<char, kMostColumns> want_columns = written_columns(*fields[i], expected[i]);
+                FUZZ_CHECK(std::memcmp(texts[i].data(), want_columns.data(), fields[i]->width) == 0);
+            } else if (expected[i].integer) {
+                FUZZ_CHECK(integers[i] == expected[i].integer_value);
+            } else if (std::isnan(expected[i].real_value)) {
+                FUZZ_CHECK(std::isnan(reals[i]));
+            } else {
+                FUZZ_CHECK(std::bit_cast<std::uint32_t>(reals[i]) == std::bit_cast<std::uint32_t>(expected[i].real_value));
+            }
+        }
+    }
+};
+
+// How the first bytes of an input choose the target list.
+struct ListChoice {
+    std::size_t count;
+    unsigned mode;
+    std::uint8_t pattern;
+    bool columns;
+};
+
+// Reads a new target list again and again from `bytes` with `reader`, until the stream ends
+// or a read fails, each read against the model's.
+void read_and_compare(FreeFormatReader reader, RecordReader in, std::string_view bytes, const ListChoice& choice,
+                      bool accept_end_of_file) {
+    TargetList list(choice.count, choice.mode, choice.pattern, choice.columns);
+    fuzz_model::Reader model(split_records(bytes));
+    bool compared = true;  // until the rules leave a result open: then only a crash is a finding
+    for (;;) {
+        fuzz_model::Outcome want;
+        if (compared) {
+            try {
+                want = model.read(list.expected);
+            } catch (const fuzz_model::Unsettled&) {
+                compared = false;
+            }
+        }
+        fuzz_model::Outcome got = program_read(reader, in, list.targets, accept_end_of_file);
+        if (got.ending == fuzz_model::Ending::value_error) {
+            FUZZ_CHECK(got.exit_status == 4 || got.exit_status == 8);
+        }
+        if (compared) {
+            FUZZ_CHECK(got.ending == want.ending);
+            FUZZ_CHECK(got.exit_status == want.exit_status);
+            if (got.ending != fuzz_model::Ending::value_error) list.check();
+        }
+        if (got.ending != fuzz_model::Ending::done) return;
+    }
+}
+
 }  // namespace
 }  // namespace korvalen
 
@@ -114,35 +205,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pattern = data[2];
     // Modes 0 to 2 do not choose kinds by the pattern: its lowest bit makes targets columns.
     const bool columns = mode != 3 && (pattern & 1) != 0;
+    const ListChoice choice{count, mode, pattern, columns};
+    const std::string_view bytes(reinterpret_cast<const char*>(data + kHeaderBytes), size - kHeaderBytes);
 
-    // Both start from the same values, distinct per target, so a target left unchanged shows.
-    std::vector<std::int32_t> integers(count);
-    std::vector<float> reals(count);
-    std::vector<std::optional<LayoutStep>> fields(count);
-    std::vector<std::array<char, kMostColumns>> texts(count);
-    std::vector<FreeTarget> targets;
-    std::vector<fuzz_model::Target> expected(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        integers[i] = expected[i].integer_value = static_cast<std::int32_t>(1000 + i);
-        reals[i] = expected[i].real_value = static_cast<float>(i) + 0.5F;
-        expected[i].integer = is_integer(i, mode, pattern);
-        if (columns) fields[i] = field_of(i, expected[i].integer, mode, pattern);
-        if (fields[i]) {
-            texts[i] = written_columns(*fields[i], expected[i]);
-            targets.emplace_back(*fields[i], texts[i].data());
-            // Each station's eight values make a group of the station record.
-            targets.back().starts_group = mode == 0 && i >= 8 && (i - 8) % 8 == 0;
-        } else if (expected[i].integer) {
-            targets.emplace_back(integers[i]);
-        } else {
-            targets.emplace_back(reals[i]);
-        }
-    }
-
-    std::string_view bytes(reinterpret_cast<const char*>(data + kHeaderBytes), size - kHeaderBytes);
-    RecordReader in = RecordReader::over_bytes(bytes);
-    // One of the read sets this machine runs: the input's length chooses, so that a finding
-    // reads the same way when it is replayed.
+    // Every reader the program builds reads the input: the plain one, and one with the group
+    // reads of each set the machine runs; each from the bytes held whole and through a small
+    // window, which hands out the records longer than half of it in pieces (values across
+    // pieces, long ones kept as digests). Whichever way a reader goes through the text, each
+    // of its reads must end as the model's and fill the same values.
     static const std::vector<AsWrittenReads> kSetsRun = [] {
         std::vector<AsWrittenReads> sets;
         for (const ReadSet& set : kReadSets<kStationRecord>) {
@@ -150,39 +220,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return sets;
     }();
-    const AsWrittenReads groups = kSetsRun[size % kSetsRun.size()];
-    FreeFormatReader reader = columns ? FreeFormatReader(groups) : FreeFormatReader();
-    fuzz_model::Reader model(split_records(bytes));
-    bool compared = true;  // until the rules leave a result open: then only a crash is a finding
-    for (;;) {
-        fuzz_model::Outcome want;
-        if (compared) {
-            try {
-                want = model.read(expected);
-            } catch (const fuzz_model::Unsettled&) {
-                compared = false;
-            }
-        }
-        fuzz_model::Outcome got = program_read(reader, in, targets, accept_end_of_file);
-        if (got.ending == fuzz_model::Ending::value_error) {
-            FUZZ_CHECK(got.exit_status == 4 || got.exit_status == 8);
-        }
-        if (compared) {
-            FUZZ_CHECK(got.ending == want.ending);
-            FUZZ_CHECK(got.exit_status == want.exit_status);
-            for (std::size_t i = 0; i < count && got.ending != fuzz_model::Ending::value_error; ++i) {
-                if (fields[i]) {
-                    std::array<char, kMostColumns> want_columns = written_columns(*fields[i], expected[i]);
-                    FUZZ_CHECK(std::memcmp(texts[i].data(), want_columns.data(), fields[i]->width) == 0);
-                } else if (expected[i].integer) {
-                    FUZZ_CHECK(integers[i] == expected[i].integer_value);
-                } else if (std::isnan(expected[i].real_value)) {
-                    FUZZ_CHECK(std::isnan(reals[i]));
-                } else {
-                    FUZZ_CHECK(reals[i] == expected[i].real_value);
-                }
-            }
-        }
-        if (got.ending != fuzz_model::Ending::done) return 0;
+    for (std::size_t reader = 0; reader <= kSetsRun.size(); ++reader) {
+        auto make_reader = [&] {
+            return reader == 0 ? FreeFormatReader() : FreeFormatReader(kSetsRun[reader - 1]);
+        };
+        read_and_compare(make_reader(), RecordReader::over_bytes(bytes), bytes, choice, accept_end_of_file);
+        read_and_compare(make_reader(), RecordReader::over_bytes_in_window(bytes, kSmallWindow), bytes, choice,
+                         accept_end_of_file);
     }
+    return 0;
 }
