@@ -245,6 +245,35 @@ std::size_t read_spelled_value(const ReadPlace& place, const char*& next, const 
     return take_spelled_value(place, spelled_value(long_text, place.column_offset(start)), next, end, targets);
 }
 
+// Whether a group read is tried at the start of a group: always, unless it was given up at
+// recent ones. After kTriesInRow tries in a row that it does not take, it passes over 1, 2, 4
+// and so on groups after each (up to kMostGroupsPassed) before it is tried again, so that a
+// block spelled otherwise costs a few tries, not one a group, and one spelled as written but
+// for a few groups loses little; a group it takes starts the count over.
+class GroupReadTries {
+public:
+    // Whether to try at this group; when not, the group counts as passed over.
+    bool due() {
+        if (to_pass_ == 0) return true;
+        --to_pass_;
+        return false;
+    }
+    void taken() { misses_in_row_ = 0; }
+    void missed() {
+        ++misses_in_row_;
+        if (misses_in_row_ < kTriesInRow) return;
+        const std::uint32_t doublings = misses_in_row_ - kTriesInRow;
+        to_pass_ = doublings < kMostDoublings ? 1U << doublings : 1U << kMostDoublings;
+    }
+
+private:
+    static constexpr std::uint32_t kTriesInRow = 4;
+    static constexpr std::uint32_t kMostDoublings = 6;  // 64 groups
+
+    std::uint32_t misses_in_row_ = 0;
+    std::uint32_t to_pass_ = 0;
+};
+
 // One read of a target list: where it stands in the record, and the target it fills next.
 // Its steps are the reading rules: pass over blanks; at a record's end take the next record,
 // and whole records or groups as the program writes them where the group reads take them;
@@ -333,39 +362,16 @@ private:
         }
     }
 
-    // The group reads are tried at a group's start unless they were given up at recent ones:
-    // after kTriesInRow tries in a row that they do not take, they pass over 1, 2, 4 and so
-    // on groups after each (up to kMostGroupsPassed) before they are tried again, so that a
-    // block spelled otherwise costs a few tries, not one a group, and one that is spelled
-    // as written but for a few groups loses little; a group they take starts the count over.
-    static constexpr std::uint32_t kTriesInRow = 4;
-    static constexpr std::uint32_t kMostGroupsPassed = 64;
-
-    bool group_read_due() const { return groups_to_pass_ == 0; }
-
-    void group_read_taken() { misses_in_row_ = 0; }
-
-    void group_read_missed() {
-        ++misses_in_row_;
-        if (misses_in_row_ >= kTriesInRow) {
-            groups_to_pass_ = misses_in_row_ - kTriesInRow < 6 ? 1U << (misses_in_row_ - kTriesInRow) : kMostGroupsPassed;
-        }
-    }
-
     // At the first value of a group: the group's values as the program writes them, when the
     // group reads are due and take them.
     bool take_group_values() {
-        if (groups_to_pass_ != 0) {
-            --groups_to_pass_;
-            return false;
-        }
-        if (take_values_ == nullptr) return false;
+        if (take_values_ == nullptr || !value_tries_.due()) return false;
         const std::size_t taken = take_values_(next_, end_, std::span(target_, last_));
         if (taken == 0) {
-            group_read_missed();
+            value_tries_.missed();
             return false;
         }
-        group_read_taken();
+        value_tries_.taken();
         took_values(taken);
         return true;
     }
@@ -392,15 +398,15 @@ private:
     // The record just taken, and the records as written that follow it in a run, when the
     // group reads take the first; false when they do not, or when no targets are left.
     bool take_whole_records() {
-        if (groups_.take_record == nullptr || target_ == last_ || !target_->starts_group || !group_read_due()) {
+        if (groups_.take_record == nullptr || target_ == last_ || !target_->starts_group || !record_tries_.due()) {
             return false;
         }
         const std::size_t taken = groups_.take_record(place_.record, std::span(target_, last_));
         if (taken == 0) {
-            group_read_missed();
+            record_tries_.missed();
             return false;
         }
-        group_read_taken();
+        record_tries_.taken();
         took_values(taken);
         next_ = end_;
         if (target_ == last_) return false;
@@ -466,8 +472,9 @@ private:
     bool comma_flag_ = true;
     // Set while the text held is a piece of a record that goes on past `end_`.
     bool piece_goes_on_ = false;
-    std::uint32_t groups_to_pass_ = 0;
-    std::uint32_t misses_in_row_ = 0;
+    // The reads of whole records, at each record's start, and those of a group's values.
+    GroupReadTries record_tries_;
+    GroupReadTries value_tries_;
 };
 
 }  // namespace
