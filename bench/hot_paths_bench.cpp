@@ -16,9 +16,11 @@
 
 #include "header/duplicate_ids.h"
 #include "header/surf_records.h"
+#include "header/surf_types.h"
 #include "textio/number_format.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
+#include "textio/as_written/read_sets.h"
 
 namespace {
 
@@ -124,12 +126,23 @@ std::string data_blocks(int blocks, Spelling spelling) {
     return text;
 }
 
+// The places in the table of the read sets this machine runs.
+std::vector<std::int64_t> read_sets_run() {
+    std::vector<std::int64_t> places;
+    for (std::size_t i = 0; i < kReadSets<kStationRecord>.size(); ++i) {
+        if (kReadSets<kStationRecord>[i].runs_here()) places.push_back(static_cast<std::int64_t>(i));
+    }
+    return places;
+}
+
+// A data block read in each spelling with each read set this machine runs.
 void BM_ReadDataBlock(benchmark::State& state) {
     constexpr int kBlocks = 64;
     const auto spelling = static_cast<Spelling>(state.range(0));
+    const ReadSet& set = kReadSets<kStationRecord>[static_cast<std::size_t>(state.range(1))];
     const std::string text = data_blocks(kBlocks, spelling);
     auto tables = std::make_unique<StationRecords>();
-    DataBlockReader blocks(*tables);
+    DataBlockReader blocks(*tables, set.reads);
     PeriodStamp stamp;
     RecordReader in = RecordReader::over_bytes(text);
     int left = kBlocks;
@@ -144,11 +157,11 @@ void BM_ReadDataBlock(benchmark::State& state) {
         --left;
         benchmark::DoNotOptimize(tables->records);
     }
-    state.SetLabel(spelling_name(spelling));
+    state.SetLabel(std::string(set.name) + ", " + spelling_name(spelling));
     state.SetItemsProcessed(state.iterations() * kBlockStations);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() / kBlocks));
 }
-BENCHMARK(BM_ReadDataBlock)->DenseRange(0, 3);
+BENCHMARK(BM_ReadDataBlock)->ArgsProduct({benchmark::CreateDenseRange(0, 3, 1), read_sets_run()});
 
 void BM_FormatRealField(benchmark::State& state) {
     std::vector<float> values;

@@ -26,7 +26,7 @@
 #include "textio/record_layout.h"
 #include "textio/free_format.h"
 #include "textio/number_format.h"
-#include "textio/written_groups/written_groups.h"
+#include "textio/as_written/read_sets.h"
 
 namespace korvalen {
 namespace {
@@ -141,10 +141,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string_view bytes(reinterpret_cast<const char*>(data + kHeaderBytes), size - kHeaderBytes);
     RecordReader in = RecordReader::over_bytes(bytes);
-    // Group reads with the baseline instructions or with one of the machine's vector sets: the
-    // input's length chooses, so that a finding reads the same way when it is replayed.
-    static const std::vector<NamedWrittenGroups> kGroupSets = machine_written_groups<kStationRecord>();
-    const WrittenGroups groups = kGroupSets[size % kGroupSets.size()].groups;
+    // One of the read sets this machine runs: the input's length chooses, so that a finding
+    // reads the same way when it is replayed.
+    static const std::vector<AsWrittenReads> kSetsRun = [] {
+        std::vector<AsWrittenReads> sets;
+        for (const ReadSet& set : kReadSets<kStationRecord>) {
+            if (set.runs_here()) sets.push_back(set.reads);
+        }
+        return sets;
+    }();
+    const AsWrittenReads groups = kSetsRun[size % kSetsRun.size()];
     FreeFormatReader reader = columns ? FreeFormatReader(groups) : FreeFormatReader();
     fuzz_model::Reader model(split_records(bytes));
     bool compared = true;  // until the rules leave a result open: then only a crash is a finding

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the layering of the sources (docs/design.md): a file includes headers of its own
-# folder and of the folders below it, never of one above; outside textio/written_groups/
-# only its door, written_groups.h, is included; and every source file is built, listed in
+# folder and of the folders below it, never of one above; outside textio/as_written/
+# only its door, read_sets.h, is included; and every source file is built, listed in
 # src/CMakeLists.txt or tests/CMakeLists.txt. Prints each breach and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,10 +30,10 @@ while IFS= read -r file; do
       breach "$file includes \"$included\", of the folder $target above its own ($folder)"
     fi
     case "$included" in
-      textio/written_groups/written_groups.h) ;;
-      textio/written_groups/*)
-        [[ "$relative" == textio/written_groups/* ]] ||
-          breach "$file includes \"$included\"; outside textio/written_groups/ only written_groups.h is included" ;;
+      textio/as_written/read_sets.h) ;;
+      textio/as_written/*)
+        [[ "$relative" == textio/as_written/* ]] ||
+          breach "$file includes \"$included\"; outside textio/as_written/ only read_sets.h is included" ;;
     esac
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)

@@ -4,7 +4,7 @@
 
 #include "textio/fixed_column.h"
 #include "textio/number_format.h"
-#include "textio/written_groups/written_groups.h"
+#include "textio/as_written/read_sets.h"
 
 namespace korvalen {
 
@@ -81,7 +81,10 @@ void write_station_id_record(RecordWriter& out, std::int32_t id) {
 
 // Station values spelled as the program writes them are copied into their records a station
 // at a time.
-DataBlockReader::DataBlockReader(StationRecords& stations) : reader_(written_groups<kStationRecord>()) {
+DataBlockReader::DataBlockReader(StationRecords& stations)
+    : DataBlockReader(stations, fastest_reads<kStationRecord>()) {}
+
+DataBlockReader::DataBlockReader(StationRecords& stations, AsWrittenReads reads) : reader_(reads) {
     targets_.reserve(kValuesPerStation + kValuesPerStation * kMaxStations);
     targets_.resize(kValuesPerStation);  // the stamp's, set by each read
     for (std::size_t s = 0; s < kMaxStations; ++s) {

@@ -35,6 +35,9 @@ void write_station_id_record(RecordWriter& out, std::int32_t id);
 class DataBlockReader {
 public:
     explicit DataBlockReader(StationRecords& stations);
+    // One that takes values spelled as written with `reads`, for the tests and benchmarks
+    // of each read set.
+    DataBlockReader(StationRecords& stations, AsWrittenReads reads);
     // False when the file ends before the block is complete; the values read before the end
     // are kept.
     bool read(RecordReader& in, int station_count, PeriodStamp& stamp);

@@ -24,7 +24,7 @@ struct FreeTarget {
     void* place = nullptr;      // set before the target is read into
     std::uint16_t columns = 0;  // nonzero for a value held as the columns of its field
     std::uint8_t decimals = 0;  // of a real held as columns
-    // The first target of a group that the reader's group reads take whole (WrittenGroups).
+    // The first target of a group that the reader's group reads take whole (AsWrittenReads).
     bool starts_group = false;
     // Set with starts_group where the group's targets are the fields of one record, held as
     // the columns its layout writes, from the first field's on: a group read may then copy
@@ -51,10 +51,10 @@ struct FreeTarget {
 enum class FreeReadOutcome { done, end_of_file };
 
 // Reads that fill targets a group at a time where the text is spelled as the program
-// writes the group (written_groups.h). Each is given targets from one that starts a group
+// writes the group (as_written/read_sets.h). Each is given targets from one that starts a group
 // on, and returns the number of targets it filled, or 0 to have the text read value by
 // value.
-struct WrittenGroups {
+struct AsWrittenReads {
     // A whole record, as it starts.
     std::size_t (*take_record)(std::string_view record, std::span<const FreeTarget> targets) = nullptr;
     // The values from `text` on; moves `text` past them.
@@ -73,7 +73,7 @@ public:
     FreeFormatReader() = default;
     // A reader that tries the group reads first: at every record it starts, and at every
     // value that starts a group.
-    explicit FreeFormatReader(WrittenGroups groups) : groups_(groups) {}
+    explicit FreeFormatReader(AsWrittenReads groups) : groups_(groups) {}
 
     // Fills the targets in order from the next record on. Returns end_of_file only when
     // `accept_end_of_file` is set (targets filled before the end keep their new values);
@@ -83,7 +83,7 @@ public:
                          bool accept_end_of_file);
 
 private:
-    WrittenGroups groups_;
+    AsWrittenReads groups_;
 };
 
 // One item of a free-format write: a text written at its full length, or an integer.

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textio/written_groups/column_classes.h"
+#include "textio/as_written/column_classes.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 // What each column of a written record holds, one bit per column.
 struct WrittenColumns {
@@ -79,4 +79,4 @@ inline std::uint64_t right_justified(const char* text, std::uint64_t blanks) {
     return (characters << (8 * blanks)) | kLeadingBlanks[blanks];
 }
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <utility>
 
-#include "textio/written_groups/column_classes.h"
+#include "textio/as_written/column_classes.h"
 #include "textio/record_layout.h"
 #include "textio/layout_columns.h"
 #include "textio/free_format.h"
 #include "textio/record_reader.h"
-#include "textio/written_groups/written_fields.h"
+#include "textio/as_written/written_fields.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 // The columns looked at at once: a whole record, or where the values of a group are found.
 constexpr std::size_t kWindow = 64;
@@ -94,7 +94,7 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 // [R2] Takes the run of records from the start of `held` whose lines `IsLineAsWritten` finds
 // spelled as `Layout` writes them, each ended by a carriage return and a line feed, one group
 // of targets each, up to the number of groups whose records the first group says lie in a
-// row as in `held`: the run is copied as one span. See WrittenGroups::take_record_run.
+// row as in `held`: the run is copied as one span. See AsWrittenReads::take_record_run.
 template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 [[gnu::always_inline]] inline std::size_t take_record_run_as_written(std::string_view held,
                                                                     std::span<const FreeTarget> targets,
@@ -124,8 +124,8 @@ template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 // (so a value that fills the field is left to the other group reads), and the point of an
 // `F8.3` value four columns before the field's end.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
-[[gnu::always_inline]] inline bool take_window_as_written(const char* window, const char* text, const char* end,
-                                                         const FreeTarget* targets) {
+[[gnu::always_inline]] inline bool take_record_at_window(const char* window, const char* text, const char* end,
+                                                        const FreeTarget* targets) {
     constexpr std::size_t kLength = record_length(Layout);
     constexpr std::size_t kFirst = offset_of(Layout, 0);
     constexpr LayoutStep kFirstStep = Layout.steps[0];
@@ -140,14 +140,14 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 }
 
 // Takes the records as written that follow the one before, from `window` on, each as
-// take_window_as_written takes a record, for the groups from `group` on up to `groups_end`:
+// take_record_at_window takes a record, for the groups from `group` on up to `groups_end`:
 // a record as written starts where the one before ends, so no blanks are passed over to
 // find it, and the record check alone tells whether it is one. Returns the end of the last
 // record taken.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
-[[gnu::always_inline]] inline const char* take_following_windows(const char* window, const char* end,
-                                                               const FreeTarget*& group,
-                                                               const FreeTarget* groups_end) {
+[[gnu::always_inline]] inline const char* take_records_end_to_end(const char* window, const char* end,
+                                                                  const FreeTarget*& group,
+                                                                  const FreeTarget* groups_end) {
     constexpr std::size_t kLength = record_length(Layout);
     while (group != groups_end && group->starts_group && static_cast<std::size_t>(end - window) >= kLength &&
            (window[kLength] == ' ' || window + kLength == end) && IsAsWritten(window)) {
@@ -218,4 +218,4 @@ template <const RecordLayout& Layout, std::size_t... Index>
     (store_word<Layout, Index>(words[Index], targets[Index]), ...);
 }
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written

@@ -3,54 +3,54 @@
 // right-justified into their eight words together, two vectors of four words, and checked
 // against the columns their fields write with a table lookup that sorts 32 characters into
 // classes at once; a whole record is checked by the ranges of its columns and its
-// neighbours' characters (vector_record.h). A group these reads do not take
+// neighbours' characters (avx2_record_check.h). A group these reads do not take
 // (a value too long for its word, a value spelled some other way) is left to the group
 // read that takes each value apart.
 //
-// The rules of the portable read (portable_group.h, with the spelling rules of
+// The rules of the portable read (portable_read.h, with the spelling rules of
 // written_fields.h) and where each is applied, there and here. A rule's tag marks its
 // lines in both files, so that the two can be compared by eye.
 //
-//   rule                                      portable read              this file
-//   [G1] blanks and the record's end part     take_written_group:        WindowValues:
-//        the values; the window's last        separators, values         separators, values
+//   rule                                      portable read                  this file
+//   [G1] blanks and the record's end part     take_portable_group:           WindowValues:
+//        the values; the window's last        separators, values             separators, values
 //        column only ends the value before it
-//   [G2] eight values end in the window       at_least(ends, 8)          eighth_end, _pdep_u64
-//   [G3] each value right-justified in a      take_word:                 words_ending_at and
-//        word of eight columns                right_justified            blanks_before_values
-//   [G4] no value longer than its word        too_long (blanks above 7)  nine_long
-//   [G5] an `Iw` value no longer than its     too_long (+ width - 8)     the word's blank columns
-//        field                                                           before the field, as [G8]
-//   [G6] a real ending in its point takes     take_word's last branch    six_long at point_ends;
-//        "000" as its fraction; at most five                             end_points_with_zero_
-//        columns long                                                    fraction
-//   [G7] the last value ends before a         separators >> group_end    separators >> end
+//   [G2] eight values end in the window       at_least(ends, 8)              eighth_end, _pdep_u64
+//   [G3] each value right-justified in a      take_word:                     words_ending_at and
+//        word of eight columns                right_justified                blanks_before_values
+//   [G4] no value longer than its word        too_long (blanks above 7)      nine_long
+//   [G5] an `Iw` value no longer than its     too_long (+ width - 8)         the word's blank columns
+//        field                                                               before the field, as [G8]
+//   [G6] a real ending in its point takes     take_word's last branch        six_long at point_ends;
+//        "000" as its fraction; at most five                                 end_points_with_zero_
+//        columns long                                                        fraction
+//   [G7] the last value ends before a         separators >> group_end        separators >> end
 //        separator
-//   [G8] each column holds a class its field  is_spelled_as_written:     misspelled_bytes: allowed;
-//        allows there: blank, point, digit,   its first four terms       a record's (vector_record.h):
-//        or in a whole part blank, minus, or                             above_lowest, not_in_lead
+//   [G8] each column holds a class its field  is_spelled_as_written:         misspelled_bytes: allowed;
+//        allows there: blank, point, digit,   its first four terms           a record's (avx2_record_check.h):
+//        or in a whole part blank, minus, or                                 above_lowest, not_in_lead
 //        digit
-//   [G9] in a whole part a digit or a minus   its digit-or-minus term    before_a_digit, digit_next;
-//        comes only before a digit                                       a record's no_digit_next
-//   [G10] a zero with no digit before it in   its zero term              after_a_digit, digit_before;
-//        its field is a leading zero                                     a record's leading_zero
-//   [G11] no minus before a zero value:       has_negative_zero          NegativeZeroWords; for a
-//        "-0" or "-0.000"                                                record negative_zero_words
-//   [G12] the words stored at their targets,  store_words                store_vector_words
+//   [G9] in a whole part a digit or a minus   its digit-or-minus term        before_a_digit, digit_next;
+//        comes only before a digit                                           a record's no_digit_next
+//   [G10] a zero with no digit before it in   its zero term                  after_a_digit, digit_before;
+//        its field is a leading zero                                         a record's leading_zero
+//   [G11] no minus before a zero value:       has_negative_zero              NegativeZeroWords; for a
+//        "-0" or "-0.000"                                                    record negative_zero_words
+//   [G12] the words stored at their targets,  store_words                    store_avx2_words
 //        a record's from its last word on
-//   [R1] a whole record: [G8] to [G11] over   is_record_as_written       is_vector_record_as_written
+//   [R1] a whole record: [G8] to [G11] over   is_portable_record_as_written  is_avx2_record_as_written
 //        its columns
-//   [R2] a run of whole records, each ended   take_baseline_record_run:  take_avx2_record_run:
-//        by CR LF, copied as one span         is_line_as_written, [R1]   is_vector_line_as_written,
-//                                             and the line end           [R1] with the line end
-//   [R3] a group whose text is its record as  take_baseline_values:      take_avx2_values:
-//        written, laid end to end with others [R1] on the window         [R1] on the window
+//   [R2] a run of whole records, each ended   take_portable_record_run:      take_avx2_record_run:
+//        by CR LF, copied as one span         is_portable_line_as_written,   is_avx2_line_as_written,
+//                                             [R1] and the line end          [R1] with the line end
+//   [R3] a group whose text is its record as  take_portable_values:          take_avx2_values:
+//        written, laid end to end with others [R1] on the window             [R1] on the window
 //
-// [R2] and [R3] are one code for both reads, in group_words.h (take_record_run_as_written;
-// take_window_as_written, then take_following_windows for the records that follow it),
+// [R2] and [R3] are one code for both reads, in shared_takes.h (take_record_run_as_written;
+// take_record_at_window, then take_records_end_to_end for the records that follow it),
 // given the check of a line or of a record that each read uses.
 //
-// The read of a group in 64-column vectors (wide_vector_group.h) applies the same rules, and
+// The read of a group in 64-column vectors (avx512_group_read.h) applies the same rules, and
 // lists where.
 //
 // [G2], [G4] and [G6] take other steps here than in the portable read: the eighth end
@@ -58,7 +58,7 @@
 // outcome is the same, and the differential tests compare the two on every spelling they
 // generate.
 
-#include "textio/written_groups/column_classes.h"
+#include "textio/as_written/column_classes.h"
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
@@ -72,13 +72,13 @@
 
 #include "textio/record_layout.h"
 #include "textio/free_format.h"
-#include "textio/written_groups/group_words.h"
-#include "textio/written_groups/portable_group.h"
+#include "textio/as_written/shared_takes.h"
+#include "textio/as_written/portable_read.h"
 #include "textio/record_reader.h"
-#include "textio/written_groups/vector_record.h"
-#include "textio/written_groups/written_fields.h"
+#include "textio/as_written/avx2_record_check.h"
+#include "textio/as_written/written_fields.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 // The classes of a character as the bits of a byte: a character is in a class when the
 // tables of its low and of its high four bits both have the class's bit. The digits' bit
@@ -99,7 +99,7 @@ struct RepeatedByte {
 };
 
 // A constant built inside the reads would be built afresh in every pass of their loops; one
-// defined apart (vector_group.cpp) is taken from memory as an operand instead.
+// defined apart (avx2_group_read.cpp) is taken from memory as an operand instead.
 extern const RepeatedByte kBlanks;
 extern const RepeatedByte kPoints;
 extern const RepeatedByte kLowFourBits;
@@ -300,7 +300,7 @@ template <std::size_t Index>
 
 // [G12] The words at their targets as store_words stores them, straight from the vectors.
 template <const RecordLayout& Layout, std::size_t... Index>
-[[gnu::target("avx2")]] inline void store_vector_words(__m256i low, __m256i high, const FreeTarget* targets,
+[[gnu::target("avx2")]] inline void store_avx2_words(__m256i low, __m256i high, const FreeTarget* targets,
                                                      std::index_sequence<Index...>) {
     if (targets[0].group_is_record) {
         char* record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
@@ -320,7 +320,7 @@ struct WindowValues {
     std::uint64_t value_ends;
     std::uint64_t point_ends;
 
-    // [G1] As in take_written_group: blanks and the record's end part the values.
+    // [G1] As in take_portable_group: blanks and the record's end part the values.
     [[gnu::always_inline]] WindowValues(std::uint64_t blanks, std::uint64_t points, std::size_t left)
         : separators(blanks | ~columns_below(left)),
           values(~separators & columns_below(kWindow - 1)),
@@ -328,7 +328,7 @@ struct WindowValues {
           point_ends(points & value_ends) {}
 
     // The column after the last of the first eight values, or 0 when the group is left to
-    // take_written_group.
+    // take_portable_group.
     [[gnu::target("bmi,bmi2"), gnu::always_inline]] std::uint64_t group_end() const {
         // [G2] The eighth value's end, deposited from the value ends at once.
         const std::uint64_t eighth_end = _pdep_u64(std::uint64_t{1} << 7, value_ends);
@@ -347,11 +347,11 @@ struct WindowValues {
     }
 };
 
-// take_written_group for a group of eight values, with the words made and checked in
-// vectors; false for a group it leaves to take_written_group.
+// take_portable_group for a group of eight values, with the words made and checked in
+// vectors; false for a group it leaves to take_portable_group.
 template <const RecordLayout& Layout>
-[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline bool take_vector_group(const char* text, const char* end,
-                                                                      const FreeTarget* targets, unsigned& length) {
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline bool take_avx2_group(const char* text, const char* end,
+                                                                    const FreeTarget* targets, unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static_assert(Layout.size == 8, "a group of eight values fills two vectors of four words");
     static_assert(RecordReader::kReadableBeforeRecord >= 7, "a word may start up to 7 columns before the text");
@@ -377,7 +377,8 @@ template <const RecordLayout& Layout>
     __m256i low = words_ending_at(text, last);
     __m256i high = words_ending_at(text, last + 4);
     const std::uint64_t before_text = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(8 * (7 - last[0])));
-    __m256i low_before = _mm256_cmpeq_epi8(low, kBlanks.vector()) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
+    __m256i low_before =
+        _mm256_cmpeq_epi8(low, kBlanks.vector()) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
     __m256i high_before = _mm256_cmpeq_epi8(high, kBlanks.vector());
     if ((window.point_ends & columns_below(group_end)) != 0) {  // [G6]
         end_points_with_zero_fraction<Layout, 0>(low, low_before);
@@ -386,39 +387,39 @@ template <const RecordLayout& Layout>
     low = blanks_before_values(low, low_before);
     high = blanks_before_values(high, high_before);
     if (!are_words_as_written<Layout>(low, high)) return false;                     // [G5], [G8] to [G11]
-    store_vector_words<Layout>(low, high, targets, std::make_index_sequence<8>{});  // [G12]
+    store_avx2_words<Layout>(low, high, targets, std::make_index_sequence<8>{});  // [G12]
     length = static_cast<unsigned>(group_end);
     return true;
 }
 
 // The same takes on machines with 32-column vectors: each group in vectors, or as
-// take_written_group takes it when the vectors leave it, everything inlined into them.
+// take_portable_group takes it when the vectors leave it, everything inlined into them.
 template <const RecordLayout& Layout>
-[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline bool take_avx2_group(
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline bool take_avx2_or_portable_group(
     const char* text, const char* end, const FreeTarget* targets, unsigned& length) {
-    return take_vector_group<Layout>(text, end, targets, length) ||
-           take_written_group<Layout>(text, end, targets, length);
+    return take_avx2_group<Layout>(text, end, targets, length) ||
+           take_portable_group<Layout>(text, end, targets, length);
 }
 
 template <const RecordLayout& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record(
     std::string_view record, std::span<const FreeTarget> targets) {
-    return take_record_as_written<Layout, is_vector_record_as_written<Layout>>(record, targets);
+    return take_record_as_written<Layout, is_avx2_record_as_written<Layout>>(record, targets);
 }
 
 template <const RecordLayout& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record_run(
     std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
-    return take_record_run_as_written<Layout, is_vector_line_as_written<Layout>>(held, targets, bytes);
+    return take_record_run_as_written<Layout, is_avx2_line_as_written<Layout>>(held, targets, bytes);
 }
 
 template <const RecordLayout& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_values(
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_written_values<Layout, take_avx2_group<Layout>, is_vector_record_as_written<Layout>>(text, end,
-                                                                                                   targets);
+    return take_values_as_written<Layout, take_avx2_or_portable_group<Layout>, is_avx2_record_as_written<Layout>>(
+        text, end, targets);
 }
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written
 
 #endif

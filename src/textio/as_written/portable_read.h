@@ -2,7 +2,7 @@
 // The group reads with the instructions every machine of its kind has: a group's values
 // are taken one by one into eight words, each right-justified, and the words are checked
 // together against the columns their fields write. Every machine runs these; the vector
-// reads (vector_group.h) apply the same rules and leave what they do not take to these.
+// reads (avx2_group_read.h) apply the same rules and leave what they do not take to these.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +13,11 @@
 
 #include "textio/free_format.h"
 #include "textio/record_layout.h"
-#include "textio/written_groups/column_classes.h"
-#include "textio/written_groups/group_words.h"
-#include "textio/written_groups/written_fields.h"
+#include "textio/as_written/column_classes.h"
+#include "textio/as_written/shared_takes.h"
+#include "textio/as_written/written_fields.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 // A group's values while they are checked: each right-justified in a word of eight columns,
 // its field's columns at the word's end (blanks before those of an `Iw` field narrower than
@@ -65,13 +65,13 @@ template <const RecordLayout& Layout, std::size_t... Index>
 // `targets` on: true, with the length of its text, when they are all spelled as their
 // fields write them and parted by blanks.
 template <const RecordLayout& Layout>
-[[gnu::always_inline]] inline bool take_written_group(const char* text, const char* end, const FreeTarget* targets,
-                                                      unsigned& length) {
+[[gnu::always_inline]] inline bool take_portable_group(const char* text, const char* end, const FreeTarget* targets,
+                                                       unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static_assert(Layout.size == 8, "a group of eight values fills the eight words");
     static constexpr WrittenColumns kColumns = word_columns<Layout>();
     auto fields = std::make_index_sequence<Layout.size>{};
-    const BaselineColumns columns;
+    const PortableColumns columns;
     std::size_t left = static_cast<std::size_t>(end - text);
     // [G1] Blanks part the values, and so does the end of the record; the last column of a
     // full window only tells where the value before it ends.
@@ -81,7 +81,7 @@ template <const RecordLayout& Layout>
     std::uint64_t ends = values & ~(values >> 1);
     // [G2] A value for each field, or the group is not whole in the window. A value starts
     // for every one that ends, so neither mask runs out below.
-    if (!BaselineColumns::at_least(ends, static_cast<int>(Layout.size))) return false;
+    if (!PortableColumns::at_least(ends, static_cast<int>(Layout.size))) return false;
     GroupWords<Layout> group;
     take_words<Layout>(text, starts, ends, group, fields);
     // [G4] [G5] Every value fits its field, and [G7] the last one ends before a separator, not
@@ -96,25 +96,25 @@ template <const RecordLayout& Layout>
 // [R1] Whether a whole record is spelled as `Layout` writes it, with the instructions every
 // machine of its kind has.
 template <const RecordLayout& Layout>
-[[gnu::always_inline]] inline bool is_record_as_written(const char* record) {
+[[gnu::always_inline]] inline bool is_portable_record_as_written(const char* record) {
     static constexpr WrittenColumns kColumns = record_columns<Layout>();
-    return is_spelled_as_written(BaselineColumns().classes(record, record_length(Layout)), kColumns);
+    return is_spelled_as_written(PortableColumns().classes(record, record_length(Layout)), kColumns);
 }
 
 // [R2] Whether the line at `line` is a whole record spelled as `Layout` writes it, ended by a
 // carriage return and a line feed.
 template <const RecordLayout& Layout>
-[[gnu::always_inline]] inline bool is_line_as_written(const char* line) {
+[[gnu::always_inline]] inline bool is_portable_line_as_written(const char* line) {
     constexpr std::size_t kLength = record_length(Layout);
-    return line[kLength] == '\r' && line[kLength + 1] == '\n' && is_record_as_written<Layout>(line);
+    return line[kLength] == '\r' && line[kLength + 1] == '\n' && is_portable_record_as_written<Layout>(line);
 }
 
 template <const RecordLayout& Layout>
-std::size_t take_written_record(std::string_view record, std::span<const FreeTarget> targets) {
-    return take_record_as_written<Layout, is_record_as_written<Layout>>(record, targets);
+std::size_t take_portable_record(std::string_view record, std::span<const FreeTarget> targets) {
+    return take_record_as_written<Layout, is_portable_record_as_written<Layout>>(record, targets);
 }
 
-// A take of one group, as take_written_group.
+// A take of one group, as take_portable_group.
 using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
 
 // Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
@@ -122,11 +122,11 @@ using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* 
 // fields of `Layout`, group by group for as long as the values are spelled as those fields
 // write them and parted by blanks alone: returns the number of targets filled (0 when the
 // first group must be read value by value), and moves `text` past their values and the
-// blanks after them. `TakeGroup` takes each group as take_written_group does, where the
-// group's text is not its record as written (take_window_as_written, with `IsAsWritten`,
-// and take_following_windows for the records as written that follow such a record).
+// blanks after them. `TakeGroup` takes each group as take_portable_group does, where the
+// group's text is not its record as written (take_record_at_window, with `IsAsWritten`,
+// and take_records_end_to_end for the records as written that follow such a record).
 template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
-std::size_t take_written_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+std::size_t take_values_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kLength = record_length(Layout);
     constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
@@ -144,9 +144,9 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
     while (window != at - kLeadingBlanks && window[-1] == ' ') --window;
     unsigned length = 0;
     while (at != end && group != groups_end && group->starts_group) {
-        if (take_window_as_written<Layout, IsAsWritten>(window, at, end, group)) {
+        if (take_record_at_window<Layout, IsAsWritten>(window, at, end, group)) {
             group += kFields;
-            at = take_following_windows<Layout, IsAsWritten>(window + kLength, end, group, groups_end);
+            at = take_records_end_to_end<Layout, IsAsWritten>(window + kLength, end, group, groups_end);
         } else if (TakeGroup(at, end, group, length)) {
             group += kFields;
             at += length;
@@ -161,13 +161,14 @@ std::size_t take_written_values(const char*& text, const char* end, std::span<co
 }
 
 template <const RecordLayout& Layout>
-std::size_t take_baseline_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
-    return take_record_run_as_written<Layout, is_line_as_written<Layout>>(held, targets, bytes);
+std::size_t take_portable_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
+    return take_record_run_as_written<Layout, is_portable_line_as_written<Layout>>(held, targets, bytes);
 }
 
 template <const RecordLayout& Layout>
-std::size_t take_baseline_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_written_values<Layout, take_written_group<Layout>, is_record_as_written<Layout>>(text, end, targets);
+std::size_t take_portable_values(const char*& text, const char* end, std::span<const FreeTarget> targets) {
+    return take_values_as_written<Layout, take_portable_group<Layout>, is_portable_record_as_written<Layout>>(
+        text, end, targets);
 }
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written

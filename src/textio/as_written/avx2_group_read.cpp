@@ -1,13 +1,13 @@
-#include "textio/written_groups/vector_group.h"
+#include "textio/as_written/avx2_group_read.h"
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 constexpr RepeatedByte kBlanks(' ');
 constexpr RepeatedByte kPoints('.');
 constexpr RepeatedByte kLowFourBits(0x0F);
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written
 
 #endif

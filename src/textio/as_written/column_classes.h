@@ -10,7 +10,7 @@
 
 #include "textio/vector_instructions.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 struct ColumnClasses {
     std::uint64_t blank = 0;
@@ -66,7 +66,7 @@ inline void keep_columns_below(ColumnClasses& classes, std::size_t length) {
 // Column classes with the instructions every machine of its kind has: SSE2 on x86-64,
 // plain code elsewhere. To keep the masks in registers for the checks that use them, every
 // member is always inlined.
-struct BaselineColumns {
+struct PortableColumns {
     // Whether `bits` has at least `count` of its bits set. Not every machine of its kind has
     // a bit count, so the lowest bits are cleared one by one.
     [[gnu::always_inline]] static bool at_least(std::uint64_t bits, int count) {
@@ -127,15 +127,4 @@ struct BaselineColumns {
     }
 };
 
-#if defined(KORVALEN_AVX2_COLUMNS)
-
-// Whether the machine runs code compiled for the instructions the vector group reads use:
-// 32-column vectors, the bit-manipulation instructions and a bit count.
-inline bool machine_has_avx2() {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
-}
-
-#endif
-
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written

@@ -1,10 +1,11 @@
-// Group reads of station values. A reader given the station layout's group reads copies a
-// station record, or a run of eight values, straight into the columns of its targets where
-// the text is spelled as the layout writes it, and reads value by value everywhere else.
-// Whatever the text, it must leave what the value-by-value reader leaves: the same bytes in
-// every table, the same stamp, the same ending (status and message of a failure included)
-// and the same next record. DataBlockReader, which reads the blocks of a run this way, is
-// held to the same.
+// The reads as written of station values, each read set on its own. A reader given the
+// station layout's reads copies a station record, or a run of eight values, straight into
+// the columns of its targets where the text is spelled as the layout writes it, and reads
+// value by value everywhere else. Whatever the text, it must leave what the value-by-value
+// reader leaves: the same bytes in every table, the same stamp, the same ending (status and
+// message of a failure included) and the same next record. DataBlockReader, which reads the
+// blocks of a run this way, is held to the same. A set this machine cannot run, or that the
+// build leaves out, shows as skipped tests that name it.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@
 #include "textio/layout_columns.h"
 #include "textio/number_format.h"
 #include "textio/record_reader.h"
-#include "textio/written_groups/written_groups.h"
+#include "textio/as_written/read_sets.h"
 
 namespace korvalen::testing {
 namespace {
@@ -93,15 +94,31 @@ const StationRecords& marked_tables() {
     return *marked;
 }
 
-// The group reads with the instructions every machine has, and with each set of newer vector
-// instructions this machine has: each must read as value by value does.
-using GroupReadSet = NamedWrittenGroups;
+// The tests of one read set, the table's set GetParam(): the reads for the tests' station
+// layout, and the same set's for the program's station record, which DataBlockReader reads.
+class AsWrittenRead : public ::testing::TestWithParam<std::size_t> {
+protected:
+    void SetUp() override {
+        const ReadSet& tested = set();
+        if (tested.machine_has == nullptr) GTEST_SKIP() << "the " << tested.name << " reads are not in this build";
+        if (!tested.runs_here()) {
+            GTEST_SKIP() << "the " << tested.name << " reads need " << tested.needs << ", which this machine lacks";
+        }
+    }
+    static const ReadSet& set() { return kReadSets<kStation>[GetParam()]; }
+    static AsWrittenReads block_reads() { return kReadSets<kStationRecord>[GetParam()].reads; }
+};
 
-std::vector<GroupReadSet> group_read_sets() { return machine_written_groups<kStation>(); }
+std::string set_name(const ::testing::TestParamInfo<std::size_t>& info) {
+    return kReadSets<kStation>[info.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadSets, AsWrittenRead, ::testing::Range<std::size_t>(0, kReadSets<kStation>.size()),
+                         set_name);
 
 // The group reads under test, and the targets that each fills, to show that the texts below
 // reach them.
-WrittenGroups tested_groups;
+AsWrittenReads tested_groups;
 struct GroupCounts {
     std::uint64_t from_records = 0;
     std::uint64_t from_values = 0;
@@ -185,7 +202,8 @@ struct Filled {
 // Reads the same text the three ways, block after block, and tells the first difference.
 class BlockReads {
 public:
-    BlockReads() : data_block_reader_(*filled(Way::data_block_reader).tables) {}
+    explicit BlockReads(AsWrittenReads block_reads)
+        : data_block_reader_(*filled(Way::data_block_reader).tables, block_reads) {}
 
     // Reads data blocks of `stations` from `bytes` until a read ends otherwise than done
     // (at most kMostReads of them); returns the first difference between the ways, or "".
@@ -201,7 +219,7 @@ public:
         const std::vector<FreeTarget> plain_targets = plain.block_targets(count);
         const std::vector<FreeTarget> grouped_targets = grouped.block_targets(count);
         FreeFormatReader plain_reader;
-        FreeFormatReader grouped_reader(WrittenGroups{counted_record, counted_values, counted_record_run});
+        FreeFormatReader grouped_reader(AsWrittenReads{counted_record, counted_values, counted_record_run});
         const std::string label = "input file 1 \"a.dat\"";
         RecordReader plain_in = RecordReader::over_bytes(bytes, label);
         RecordReader grouped_in = RecordReader::over_bytes(bytes, label);
@@ -456,14 +474,12 @@ std::vector<BlockCase> hand_picked_cases() {
     return cases;
 }
 
-TEST(WrittenGroupsRead, HandPickedBlocksReadAsValueByValue) {
-    for (const GroupReadSet& set : group_read_sets()) {
-        tested_groups = set.groups;
-        BlockReads reads;
-        for (const BlockCase& c : hand_picked_cases()) {
-            std::string difference = reads.differences(c.bytes, c.stations, c.accept_end_of_file);
-            EXPECT_EQ(difference, "") << set.name << " group reads, " << c.reason << ": \"" << shown(c.bytes) << "\"";
-        }
+TEST_P(AsWrittenRead, HandPickedBlocksReadAsValueByValue) {
+    tested_groups = set().reads;
+    BlockReads reads(block_reads());
+    for (const BlockCase& c : hand_picked_cases()) {
+        std::string difference = reads.differences(c.bytes, c.stations, c.accept_end_of_file);
+        EXPECT_EQ(difference, "") << c.reason << ": \"" << shown(c.bytes) << "\"";
     }
 }
 
@@ -584,46 +600,55 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
     return text;
 }
 
-TEST(WrittenGroupsRead, GeneratedBlocksReadAsValueByValue) {
+TEST_P(AsWrittenRead, GeneratedBlocksReadAsValueByValue) {
     constexpr int kTexts = 20000;
-    for (const GroupReadSet& set : group_read_sets()) {
-        tested_groups = set.groups;
-        std::mt19937_64 rng(20130510);
-        BlockReads reads;
-        group_counts = {};
-        int differing_texts = 0;
-        for (int n = 0; n < kTexts; ++n) {
-            int stations = rng() % 20 == 0 ? 1 + static_cast<int>(rng() % 64) : 1 + static_cast<int>(rng() % 6);
-            bool accept_end_of_file = rng() % 4 != 0;
-            std::string text = generated_text(stations, rng);
-            std::string difference = reads.differences(text, stations, accept_end_of_file);
-            if (!difference.empty() && ++differing_texts <= 10) {
-                ADD_FAILURE() << set.name << " group reads, text " << n << " (" << stations << " stations"
-                              << (accept_end_of_file ? "" : ", the end of the file not accepted") << "): " << difference
-                              << "\n  \"" << shown(text) << "\"";
-            }
-        }
-        EXPECT_EQ(differing_texts, 0) << set.name;
-        // The texts reach every ending and both group reads, often: else they tell little.
-        EXPECT_GT(reads.endings.done, kTexts / 4);
-        EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
-        EXPECT_GT(reads.endings.failure, kTexts / 10);
-        EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2) << set.name;
-        EXPECT_GT(group_counts.from_record_runs, std::uint64_t{kValues} * kTexts / 20) << set.name;
-        // Groups of values apart from their records are taken on little-endian machines only.
-        if (written::kLittleEndian) {
-            EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2) << set.name;
-        } else {
-            EXPECT_EQ(group_counts.from_values, 0U) << set.name;
+    tested_groups = set().reads;
+    std::mt19937_64 rng(20130510);
+    BlockReads reads(block_reads());
+    group_counts = {};
+    int differing_texts = 0;
+    for (int n = 0; n < kTexts; ++n) {
+        int stations = rng() % 20 == 0 ? 1 + static_cast<int>(rng() % 64) : 1 + static_cast<int>(rng() % 6);
+        bool accept_end_of_file = rng() % 4 != 0;
+        std::string text = generated_text(stations, rng);
+        std::string difference = reads.differences(text, stations, accept_end_of_file);
+        if (!difference.empty() && ++differing_texts <= 10) {
+            ADD_FAILURE() << "text " << n << " (" << stations << " stations"
+                          << (accept_end_of_file ? "" : ", the end of the file not accepted") << "): " << difference
+                          << "\n  \"" << shown(text) << "\"";
         }
     }
+    EXPECT_EQ(differing_texts, 0);
+    // The texts reach every ending and both group reads, often: else they tell little.
+    EXPECT_GT(reads.endings.done, kTexts / 4);
+    EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
+    EXPECT_GT(reads.endings.failure, kTexts / 10);
+    EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2);
+    EXPECT_GT(group_counts.from_record_runs, std::uint64_t{kValues} * kTexts / 20);
+    // Groups of values apart from their records are taken on little-endian machines only.
+    if (as_written::kLittleEndian) {
+        EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2);
+    } else {
+        EXPECT_EQ(group_counts.from_values, 0U);
+    }
+}
+
+// The group read of a vector set alone, without the portable read it falls back on; none
+// for the portable set.
+as_written::GroupTake group_read_alone(std::string_view set) {
+#if defined(KORVALEN_AVX2_COLUMNS)
+    if (set == "avx2") return as_written::take_avx2_group<kStation>;
+    if (set == "avx512") return as_written::take_avx512_group<kStation>;
+#endif
+    (void)set;
+    return nullptr;
 }
 
 // Reals that end in their points are spelled as the fields write them once "000" follows
 // the point: the group reads take such a group whole, in the fields of a record and in
 // fields apart, instead of leaving it to be read value by value. A big-endian machine
 // leaves every group of values to be read value by value, and the text where it was.
-TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
+TEST_P(AsWrittenRead, RealsEndingInTheirPointsAreTakenByGroups) {
     struct Row {
         std::array<std::string, kValues> text;
         std::array<std::string, kValues> written;
@@ -636,39 +661,31 @@ TEST(WrittenGroupsRead, RealsEndingInTheirPointsAreTakenByGroups) {
         {{"5.", "0.250", "-1", "0", "-999.", "100", "0.", "-999"},
          {"5.000", "0.250", "-1", "0", "-999.000", "100", "0.000", "-999"}},
     };
-    for (const GroupReadSet& set : group_read_sets()) {
-        for (const auto& [row, written] : kRows) {
-            for (bool as_record : {false, true}) {
-                auto tables = std::make_unique<StationRecords>();
-                std::vector<FreeTarget> targets;
-                add_station_targets(targets, *tables, 0).group_is_record = as_record;
-                RecordReader in = RecordReader::over_bytes(joined(row) + "\r\n");
-                std::string_view record;
-                ASSERT_TRUE(in.next_record(record));
-                const char* text = record.data();
-                const std::size_t taken = set.groups.take_values(text, record.data() + record.size(), targets);
-                if (!written::kLittleEndian) {
-                    EXPECT_EQ(taken, 0U) << set.name << " group reads, \"" << joined(row) << "\"";
-                    EXPECT_EQ(text, record.data()) << set.name << " group reads";
-                    continue;
-                }
-                EXPECT_EQ(taken, std::size_t{kValues}) << set.name << " group reads, \"" << joined(row) << "\"";
-                EXPECT_EQ(text, record.data() + record.size()) << set.name << " group reads";
-                EXPECT_EQ(tables->first_records(1), station_record(written) + "\r\n") << set.name << " group reads";
-#if defined(KORVALEN_AVX2_COLUMNS)
-                // The vector read takes the group itself, not the read it falls back on.
-                unsigned length = 0;
-                if (written::machine_has_avx2()) {
-                    EXPECT_TRUE(written::take_vector_group<kStation>(
-                        record.data(), record.data() + record.size(), targets.data(), length))
-                        << "\"" << joined(row) << "\"";
-                }
-                if (written::machine_has_wide_vectors()) {
-                    EXPECT_TRUE(written::take_wide_vector_group<kStation>(
-                        record.data(), record.data() + record.size(), targets.data(), length))
-                        << "64-column vectors, \"" << joined(row) << "\"";
-                }
-#endif
+    const as_written::GroupTake alone = group_read_alone(set().name);
+    ASSERT_EQ(alone == nullptr, std::string_view(set().name) == "portable") << "each vector set has a group read";
+    for (const auto& [row, written] : kRows) {
+        for (bool as_record : {false, true}) {
+            auto tables = std::make_unique<StationRecords>();
+            std::vector<FreeTarget> targets;
+            add_station_targets(targets, *tables, 0).group_is_record = as_record;
+            RecordReader in = RecordReader::over_bytes(joined(row) + "\r\n");
+            std::string_view record;
+            ASSERT_TRUE(in.next_record(record));
+            const char* text = record.data();
+            const std::size_t taken = set().reads.take_values(text, record.data() + record.size(), targets);
+            if (!as_written::kLittleEndian) {
+                EXPECT_EQ(taken, 0U) << "\"" << joined(row) << "\"";
+                EXPECT_EQ(text, record.data());
+                continue;
+            }
+            EXPECT_EQ(taken, std::size_t{kValues}) << "\"" << joined(row) << "\"";
+            EXPECT_EQ(text, record.data() + record.size());
+            EXPECT_EQ(tables->first_records(1), station_record(written) + "\r\n");
+            // A vector set's group read takes the group itself, not the read it falls back on.
+            unsigned length = 0;
+            if (alone != nullptr) {
+                EXPECT_TRUE(alone(record.data(), record.data() + record.size(), targets.data(), length))
+                    << "\"" << joined(row) << "\"";
             }
         }
     }
@@ -685,7 +702,7 @@ struct RecordTakes {
     bool operator==(const RecordTakes&) const = default;
 };
 
-RecordTakes record_takes(const WrittenGroups& groups, std::string_view record, std::string_view line_end) {
+RecordTakes record_takes(const AsWrittenReads& groups, std::string_view record, std::string_view line_end) {
     static const std::unique_ptr<StationRecords> tables = std::make_unique<StationRecords>();
     static const std::vector<FreeTarget> targets = [] {
         std::vector<FreeTarget> station;
@@ -704,15 +721,20 @@ RecordTakes record_takes(const WrittenGroups& groups, std::string_view record, s
     return takes;
 }
 
-// The vector check and the portable one take exactly the same records, alone and as lines
-// of a run: every character in every column of a few records as written and of their line
-// ends, and every whole part of blanks, minus signs, points and digits in each field, with
-// a fraction of zeros and one of other digits, where the order rules of a whole part apply.
-TEST(WrittenGroupsRead, BothRecordChecksTakeTheSameRecords) {
-    const std::vector<GroupReadSet> sets = group_read_sets();
-    if (sets.size() < 2) GTEST_SKIP() << "this machine has the portable group reads alone";
-    const WrittenGroups& portable = sets[0].groups;
-    const WrittenGroups& vector = sets[1].groups;
+// The vector sets, each tested against the portable set, the table's last.
+class VectorRecordCheck : public AsWrittenRead {};
+
+INSTANTIATE_TEST_SUITE_P(VectorSets, VectorRecordCheck,
+                         ::testing::Range<std::size_t>(0, kReadSets<kStation>.size() - 1), set_name);
+
+// A vector set's record check and the portable one take exactly the same records, alone and
+// as lines of a run: every character in every column of a few records as written and of
+// their line ends, and every whole part of blanks, minus signs, points and digits in each
+// field, with a fraction of zeros and one of other digits, where the order rules of a whole
+// part apply.
+TEST_P(VectorRecordCheck, TakesTheSameRecordsAsThePortableCheck) {
+    const AsWrittenReads& portable = kReadSets<kStation>.back().reads;
+    const AsWrittenReads& vector = set().reads;
     int taken = 0;
     int left = 0;
     int differing = 0;
@@ -759,7 +781,7 @@ TEST(WrittenGroupsRead, BothRecordChecksTakeTheSameRecords) {
 
 // A run of records as written fills the groups whose records its first group says lie in a
 // row, and no more: where the records of the targets lie apart, each group takes its own.
-TEST(WrittenGroupsRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
+TEST_P(AsWrittenRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
     std::string held;
     for (const auto& row : {kRow1, kRow2, kEdges, kRow1}) held += station_record(row) + "\r\n";
     const std::string text = std::string(RecordReader::kReadableBeforeRecord, '\n') + held + std::string(80, ' ');
@@ -775,26 +797,24 @@ TEST(WrittenGroupsRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
         {{0, 2, 4, 6}, {1, 1, 1, 1}, 1},
         {{0, 1, 2, 3}, {0, 0, 0, 0}, 0},
     };
-    for (const GroupReadSet& set : group_read_sets()) {
-        for (const Case& c : cases) {
-            const StationRecords& marked = marked_tables();
-            auto tables = std::make_unique<StationRecords>(marked);
-            std::vector<FreeTarget> targets;
-            for (std::size_t g = 0; g < c.stations.size(); ++g) {
-                FreeTarget& first = add_station_targets(targets, *tables, c.stations[g]);
-                first.group_is_record = true;
-                first.records_in_row = c.in_row[g];
-            }
-            std::size_t bytes = 0;
-            const std::size_t taken = set.groups.take_record_run(lines, targets, bytes);
-            EXPECT_EQ(taken, c.taken) << set.name << " group reads, case " << (&c - cases);
-            EXPECT_EQ(bytes, c.taken * StationRecords::kRecordSize) << set.name;
-            EXPECT_EQ(tables->first_records(c.taken), lines.substr(0, bytes)) << set.name;
-            // The stations past the run keep their texts.
-            for (std::size_t s = c.taken; s < 8; ++s) {
-                EXPECT_EQ(std::string_view(tables->value(0, s), 8), std::string_view(marked.value(0, s), 8))
-                    << set.name << " group reads, station " << s + 1;
-            }
+    for (const Case& c : cases) {
+        const StationRecords& marked = marked_tables();
+        auto tables = std::make_unique<StationRecords>(marked);
+        std::vector<FreeTarget> targets;
+        for (std::size_t g = 0; g < c.stations.size(); ++g) {
+            FreeTarget& first = add_station_targets(targets, *tables, c.stations[g]);
+            first.group_is_record = true;
+            first.records_in_row = c.in_row[g];
+        }
+        std::size_t bytes = 0;
+        const std::size_t taken = set().reads.take_record_run(lines, targets, bytes);
+        EXPECT_EQ(taken, c.taken) << "case " << (&c - cases);
+        EXPECT_EQ(bytes, c.taken * StationRecords::kRecordSize);
+        EXPECT_EQ(tables->first_records(c.taken), lines.substr(0, bytes));
+        // The stations past the run keep their texts.
+        for (std::size_t s = c.taken; s < 8; ++s) {
+            EXPECT_EQ(std::string_view(tables->value(0, s), 8), std::string_view(marked.value(0, s), 8))
+                << "station " << s + 1;
         }
     }
 }
@@ -807,13 +827,14 @@ struct SpellingCase {
 };
 
 // The tables after one block of one station is read from `bytes` the given way, by groups
-// with `groups`.
-std::unique_ptr<StationRecords> read_one_station(std::string_view bytes, Way way, const WrittenGroups& groups) {
+// with `groups`, or by a DataBlockReader with `block_reads`.
+std::unique_ptr<StationRecords> read_one_station(std::string_view bytes, Way way, const AsWrittenReads& groups,
+                                                 const AsWrittenReads& block_reads) {
     auto tables = std::make_unique<StationRecords>();
     PeriodStamp stamp;
     RecordReader in = RecordReader::over_bytes(bytes);
     if (way == Way::data_block_reader) {
-        DataBlockReader reader(*tables);
+        DataBlockReader reader(*tables, block_reads);
         EXPECT_TRUE(reader.read(in, 1, stamp));
         return tables;
     }
@@ -827,7 +848,7 @@ std::unique_ptr<StationRecords> read_one_station(std::string_view bytes, Way way
 
 // Each spelling, read where a group starts, inside a group, and in a station record as
 // written where it fits its field, leaves the columns that the field writes for its value.
-TEST(WrittenGroupsRead, ValuesLeaveTheColumnsTheirFieldWrites) {
+TEST_P(AsWrittenRead, ValuesLeaveTheColumnsTheirFieldWrites) {
     const SpellingCase reals[] = {
         {"2.500", "   2.500"},    {"0.000", "   0.000"},     {"-0.000", "   0.000"},   {"-0.500", "  -0.500"},
         {"0.500", "   0.500"},    {".500", "   0.500"},      {"-.500", "  -0.500"},     {"5.", "   5.000"},
@@ -849,12 +870,9 @@ TEST(WrittenGroupsRead, ValuesLeaveTheColumnsTheirFieldWrites) {
             if (as_record && c.text.size() > width_of(k)) continue;
             std::array<std::string, kValues> row = with_value(kRow1, k, c.text);
             std::string bytes = lines({kStampRecord, as_record ? station_record(row) : joined(row)});
-            for (const GroupReadSet& set : group_read_sets()) {
-                for (Way way : {Way::value_by_value, Way::by_groups, Way::data_block_reader}) {
-                    std::unique_ptr<StationRecords> tables = read_one_station(bytes, way, set.groups);
-                    EXPECT_EQ(text_of(*tables, 0, k), c.columns)
-                        << "\"" << shown(bytes) << "\" read " << name_of(way) << ", " << set.name << " group reads";
-                }
+            for (Way way : {Way::value_by_value, Way::by_groups, Way::data_block_reader}) {
+                std::unique_ptr<StationRecords> tables = read_one_station(bytes, way, set().reads, block_reads());
+                EXPECT_EQ(text_of(*tables, 0, k), c.columns) << "\"" << shown(bytes) << "\" read " << name_of(way);
             }
         }
     };

@@ -5,7 +5,7 @@
 // column's result leaves the vectors until one test of the whole record. A record read in a
 // run is checked with its carriage return and line feed, in the same operations.
 
-#include "textio/written_groups/column_classes.h"
+#include "textio/as_written/column_classes.h"
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
@@ -16,10 +16,10 @@
 
 #include "textio/record_layout.h"
 #include "textio/record_reader.h"
-#include "textio/written_groups/group_words.h"
-#include "textio/written_groups/written_fields.h"
+#include "textio/as_written/shared_takes.h"
+#include "textio/as_written/written_fields.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
 // [G11] Where a record may hold a zero with a minus, "-0" at an integer field's end or
 // "-0.000" at a real field's, as two vectors of 32 columns from columns `load_at` on, each
@@ -200,7 +200,7 @@ template <const WrittenColumns& Columns>
 // feed after them, are spelled as `Columns` says the program writes them: the rules of
 // is_spelled_as_written. Reads from the column before the record to the 65th from its start.
 template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
-[[gnu::target("avx2")]] inline bool is_vector_spelled_as_written(const char* record) {
+[[gnu::target("avx2")]] inline bool is_avx2_spelled_as_written(const char* record) {
     static_assert(Length + (LineEnd ? 2 : 0) <= 64, "a record and its line end in 64 columns");
     static_assert(has_record_fields(Columns, Length), "each lead lies between columns of the record");
     static_assert(RecordReader::kReadableBeforeRecord >= 1 && RecordReader::kReadablePastRecord + 1 >= 65,
@@ -216,18 +216,18 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
 
 // [R1] Whether a whole record is spelled as `Layout` writes it, checked in vectors.
 template <const RecordLayout& Layout>
-[[gnu::target("avx2")]] inline bool is_vector_record_as_written(const char* record) {
+[[gnu::target("avx2")]] inline bool is_avx2_record_as_written(const char* record) {
     static constexpr WrittenColumns kColumns = record_columns<Layout>();
-    return is_vector_spelled_as_written<kColumns, record_length(Layout), false>(record);
+    return is_avx2_spelled_as_written<kColumns, record_length(Layout), false>(record);
 }
 
 // [R2] The same, with the carriage return and the line feed that end the record's line.
 template <const RecordLayout& Layout>
-[[gnu::target("avx2")]] inline bool is_vector_line_as_written(const char* line) {
+[[gnu::target("avx2")]] inline bool is_avx2_line_as_written(const char* line) {
     static constexpr WrittenColumns kColumns = record_columns<Layout>();
-    return is_vector_spelled_as_written<kColumns, record_length(Layout), true>(line);
+    return is_avx2_spelled_as_written<kColumns, record_length(Layout), true>(line);
 }
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written
 
 #endif

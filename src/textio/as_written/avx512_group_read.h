@@ -2,20 +2,20 @@
 // The group read of eight values on machines with 64-column vectors that move bytes anywhere
 // within a vector: the window's value ends and starts are packed into bytes, the eight words
 // are moved out of the window in one permute, checked in one vector, and stored in a record
-// with one more permute. It takes exactly the groups that take_vector_group takes (in
-// vector_group.h, whose table lists the rules), and leaves the others to take_written_group.
+// with one more permute. It takes exactly the groups that take_avx2_group takes (in
+// avx2_group_read.h, whose table lists the rules), and leaves the others to take_portable_group.
 //
 // Where each rule is applied here:
-//   [G1], [G2], [G4], [G7]  WindowValues, shared with take_vector_group
+//   [G1], [G2], [G4], [G7]  WindowValues, shared with take_avx2_group
 //   [G3]  word_sources; before_value, the bytes whose source lies before the value's start
 //   [G5], [G8] to [G10]  misspelled_columns, the word rules of misspelled_bytes in one vector
 //   [G6]  WindowValues::group_end; point_ended, the window's points moved to the words as
 //         their last columns are, the sources of those words three columns on
 //   [G11]  NegativeZeroWords
 //   [G12]  record_sources: the bytes a record takes from the words, as store_words leaves them
-//   [R3]  take_wide_values: take_window_as_written with is_vector_record_as_written
+//   [R3]  take_avx512_values: take_record_at_window with is_avx2_record_as_written
 
-#include "textio/written_groups/vector_group.h"
+#include "textio/as_written/avx2_group_read.h"
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
@@ -27,29 +27,23 @@
 
 #include "textio/free_format.h"
 #include "textio/record_layout.h"
-#include "textio/written_groups/group_words.h"
-#include "textio/written_groups/portable_group.h"
+#include "textio/as_written/shared_takes.h"
+#include "textio/as_written/portable_read.h"
 
-namespace korvalen::written {
+namespace korvalen::as_written {
 
-#define KORVALEN_WIDE_VECTORS "avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2"
-
-// Whether the machine runs the read in 64-column vectors.
-inline bool machine_has_wide_vectors() {
-    return machine_has_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
-}
+#define KORVALEN_AVX512_TARGET "avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2"
 
 // The bytes of `bytes` at the columns `columns` gives, for every byte. (The intrinsics that
 // leave no bytes as they were are written with a mask of every byte, for which the compiler
 // knows no byte is left undefined.)
-[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline __m512i permuted(__m512i columns, __m512i bytes) {
+[[gnu::target(KORVALEN_AVX512_TARGET)]] inline __m512i permuted(__m512i columns, __m512i bytes) {
     return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, columns, bytes);
 }
 
 // The constant vectors of the read for `Layout`, byte by byte.
 template <const RecordLayout& Layout>
-struct WideTables {
+struct Avx512Tables {
     alignas(64) std::uint8_t column[64];        // each byte's own number, 0 to 63
     alignas(64) std::uint8_t word_of_byte[64];  // the word a byte is in, 0 to 7
     alignas(64) std::int8_t from_last[64];      // a byte's column in its word less 7
@@ -60,7 +54,7 @@ struct WideTables {
     alignas(64) std::uint8_t real_threes[64];     // 3 in each byte of a real field's word
     alignas(64) std::uint8_t fraction_bytes[64];  // a word's last three bytes
 
-    constexpr WideTables()
+    constexpr Avx512Tables()
         : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{}, real_threes{},
           fraction_bytes{} {
         constexpr ClassTables kClasses;
@@ -89,7 +83,7 @@ struct WideTables {
         }
     }
 
-    [[gnu::target(KORVALEN_WIDE_VECTORS)]] static __m512i vector(const void* bytes) {
+    [[gnu::target(KORVALEN_AVX512_TARGET)]] static __m512i vector(const void* bytes) {
         return _mm512_loadu_si512(bytes);
     }
 };
@@ -97,36 +91,36 @@ struct WideTables {
 // [G5], [G8] to [G10] The columns of the eight words of a group of `Layout`, `words`, that
 // break the word rules, as misspelled_bytes finds them.
 template <const RecordLayout& Layout>
-[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline __mmask64 misspelled_columns(__m512i words) {
+[[gnu::target(KORVALEN_AVX512_TARGET)]] inline __mmask64 misspelled_columns(__m512i words) {
     static constexpr WrittenColumns kColumns = word_columns<Layout>();
     static constexpr WordRules<kColumns> kRules;
-    static constexpr WideTables<Layout> kTables;
+    static constexpr Avx512Tables<Layout> kTables;
     const __m512i low_bits = _mm512_set1_epi8(0x0F);
     const __m512i classes =
-        _mm512_shuffle_epi8(WideTables<Layout>::vector(kTables.by_low), words & low_bits) &
-        _mm512_shuffle_epi8(WideTables<Layout>::vector(kTables.by_high), _mm512_srli_epi16(words, 4) & low_bits);
+        _mm512_shuffle_epi8(Avx512Tables<Layout>::vector(kTables.by_low), words & low_bits) &
+        _mm512_shuffle_epi8(Avx512Tables<Layout>::vector(kTables.by_high), _mm512_srli_epi16(words, 4) & low_bits);
     // The digits' class is a byte's highest bit. The masks are joined in mask registers, whose
     // operations are quicker to the group's last test than those of general registers.
     const __mmask64 no_digit_next =
         _mm512_testn_epi8_mask(_mm512_maskz_srli_epi64(~__mmask8{0}, classes, 8), _mm512_set1_epi8(-128));
     const __mmask64 no_digit_before =
         _mm512_testn_epi8_mask(_mm512_maskz_slli_epi64(~__mmask8{0}, classes, 8), _mm512_set1_epi8(-128));
-    const __mmask64 not_allowed = _mm512_testn_epi8_mask(classes, WideTables<Layout>::vector(kRules.allowed));  // [G8], [G5]
+    const __mmask64 not_allowed =
+        _mm512_testn_epi8_mask(classes, Avx512Tables<Layout>::vector(kRules.allowed));  // [G8], [G5]
     const __mmask64 leading = _mm512_mask_test_epi8_mask(no_digit_next, classes,
-                                                         WideTables<Layout>::vector(kRules.before_a_digit));  // [G9]
+                                                         Avx512Tables<Layout>::vector(kRules.before_a_digit));  // [G9]
     const __mmask64 leading_zero = _mm512_mask_test_epi8_mask(
-        no_digit_before, classes, WideTables<Layout>::vector(kRules.after_a_digit));  // [G10]
+        no_digit_before, classes, Avx512Tables<Layout>::vector(kRules.after_a_digit));  // [G10]
     return _kor_mask64(not_allowed, _kor_mask64(leading, leading_zero));
 }
 
-// take_vector_group in 64-column vectors.
+// take_avx2_group in 64-column vectors.
 template <const RecordLayout& Layout>
-[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline bool take_wide_vector_group(const char* text, const char* end,
-                                                                          const FreeTarget* targets,
-                                                                          unsigned& length) {
+[[gnu::target(KORVALEN_AVX512_TARGET)]] inline bool take_avx512_group(const char* text, const char* end,
+                                                                     const FreeTarget* targets, unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static_assert(Layout.size == 8, "a group of eight values fills one vector of eight words");
-    static constexpr WideTables<Layout> kTables;
+    static constexpr Avx512Tables<Layout> kTables;
     static constexpr NegativeZeroWords<Layout> kNegativeZeros;
     const std::size_t left = static_cast<std::size_t>(end - text);
     const __m512i window = _mm512_loadu_si512(text);
@@ -136,8 +130,8 @@ template <const RecordLayout& Layout>
     if (group_end == 0) return false;
     // [G3] Each word's bytes from the eight columns that end with its value: the value ends and
     // starts packed into bytes, and each spread over its word.
-    const __m512i columns = WideTables<Layout>::vector(kTables.column);
-    const __m512i word_of_byte = WideTables<Layout>::vector(kTables.word_of_byte);
+    const __m512i columns = Avx512Tables<Layout>::vector(kTables.column);
+    const __m512i word_of_byte = Avx512Tables<Layout>::vector(kTables.word_of_byte);
     const __m512i lasts = _mm512_maskz_compress_epi8(values.value_ends, columns);
     const __m512i firsts = _mm512_maskz_compress_epi8(values.values & ~(values.values << 1), columns);
     const __m512i value_lasts = permuted(word_of_byte, lasts);
@@ -145,11 +139,12 @@ template <const RecordLayout& Layout>
     // "000": its word's sources three columns on. The points of the window, moved to the words
     // as their last columns are, give those words without a branch.
     const __m512i point_ended = permuted(value_lasts, _mm512_movm_epi8(points)) &
-                                WideTables<Layout>::vector(kTables.real_threes);
+                                Avx512Tables<Layout>::vector(kTables.real_threes);
     const __m512i word_sources =
-        _mm512_add_epi8(_mm512_add_epi8(value_lasts, WideTables<Layout>::vector(kTables.from_last)), point_ended);
+        _mm512_add_epi8(_mm512_add_epi8(value_lasts, Avx512Tables<Layout>::vector(kTables.from_last)), point_ended);
     __m512i words = permuted(word_sources, window);
-    const __mmask64 fractions = _mm512_test_epi8_mask(point_ended, WideTables<Layout>::vector(kTables.fraction_bytes));
+    const __mmask64 fractions =
+        _mm512_test_epi8_mask(point_ended, Avx512Tables<Layout>::vector(kTables.fraction_bytes));
     // Blanks where a byte's column lies before its value's first, the text's included.
     const std::uint64_t before_value =
         _mm512_cmplt_epi8_mask(word_sources, permuted(word_of_byte, firsts)) & ~fractions;
@@ -162,7 +157,7 @@ template <const RecordLayout& Layout>
     if (targets[0].group_is_record) {
         char* record = static_cast<char*>(targets[0].place) - offset_of(Layout, 0);
         _mm512_mask_storeu_epi8(record, kTables.record_covered,
-                                permuted(WideTables<Layout>::vector(kTables.record_sources), words));
+                                permuted(Avx512Tables<Layout>::vector(kTables.record_sources), words));
     } else {
         alignas(64) std::uint64_t stored[8];
         _mm512_store_si512(stored, words);
@@ -173,21 +168,21 @@ template <const RecordLayout& Layout>
 }
 
 template <const RecordLayout& Layout>
-[[gnu::target(KORVALEN_WIDE_VECTORS)]] inline bool take_wide_group(const char* text, const char* end,
-                                                                   const FreeTarget* targets, unsigned& length) {
-    return take_wide_vector_group<Layout>(text, end, targets, length) ||
-           take_written_group<Layout>(text, end, targets, length);
+[[gnu::target(KORVALEN_AVX512_TARGET)]] inline bool take_avx512_or_portable_group(
+    const char* text, const char* end, const FreeTarget* targets, unsigned& length) {
+    return take_avx512_group<Layout>(text, end, targets, length) ||
+           take_portable_group<Layout>(text, end, targets, length);
 }
 
 template <const RecordLayout& Layout>
-[[gnu::target(KORVALEN_WIDE_VECTORS), gnu::flatten]] std::size_t take_wide_values(
+[[gnu::target(KORVALEN_AVX512_TARGET), gnu::flatten]] std::size_t take_avx512_values(
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_written_values<Layout, take_wide_group<Layout>, is_vector_record_as_written<Layout>>(text, end,
-                                                                                                   targets);
+    return take_values_as_written<Layout, take_avx512_or_portable_group<Layout>, is_avx2_record_as_written<Layout>>(
+        text, end, targets);
 }
 
-}  // namespace korvalen::written
+}  // namespace korvalen::as_written
 
-#undef KORVALEN_WIDE_VECTORS
+#undef KORVALEN_AVX512_TARGET
 
 #endif
