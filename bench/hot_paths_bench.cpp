@@ -17,6 +17,7 @@
 #include "header/duplicate_ids.h"
 #include "header/surf_records.h"
 #include "header/surf_types.h"
+#include "textio/general_value_text.h"
 #include "textio/number_format.h"
 #include "textio/record_reader.h"
 #include "textio/record_writer.h"
@@ -202,6 +203,41 @@ void BM_FindDuplicateStation(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMaxFiles * kMaxStations);
 }
 BENCHMARK(BM_FindDuplicateStation)->Arg(0)->Arg(1);
+
+// Real value texts converted by the general rules, 1000 station values spelled one way: three
+// decimals (range 0), nine significant digits as list-directed writers give them (1), an
+// exponent with seven digits (2) and with nine (3), and seventeen digits (4).
+void BM_ConvertRealText(benchmark::State& state) {
+    static const char* const kNames[] = {"283.150", "283.149994", "2.831500E+02", "2.83149994E+02",
+                                         "2.8314999389648438e+02"};
+    const auto spelling = static_cast<std::size_t>(state.range(0));
+    std::vector<std::string> texts;
+    for (const StationSample& s : station_samples(250)) {
+        for (float value : {s.speed, s.direction, s.temperature, s.pressure}) {
+            const double v = value;
+            char text[64];
+            const int whole_digits = v >= 1 ? 1 + static_cast<int>(std::floor(std::log10(v))) : 1;
+            switch (spelling) {
+                case 0: std::snprintf(text, sizeof text, "%.3f", v); break;
+                case 1: std::snprintf(text, sizeof text, "%.*f", 9 - whole_digits, v); break;
+                case 2: std::snprintf(text, sizeof text, "%.6E", v); break;
+                case 3: std::snprintf(text, sizeof text, "%.8E", v); break;
+                default: std::snprintf(text, sizeof text, "%.16e", v);
+            }
+            texts.emplace_back(text);
+        }
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        float value = 0.0F;
+        if (parse_real_text(texts[next], value) != ValueTextResult::ok) state.SkipWithError("a real did not read");
+        benchmark::DoNotOptimize(value);
+        next = next + 1 == texts.size() ? 0 : next + 1;
+    }
+    state.SetLabel(kNames[spelling]);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertRealText)->DenseRange(0, 4);
 
 }  // namespace
 

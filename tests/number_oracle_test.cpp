@@ -26,6 +26,7 @@
 #include "textio/common_value_text.h"
 #include "textio/number_format.h"
 #include "textio/general_value_text.h"
+#include "textio/nearest_float.h"
 
 namespace korvalen::testing {
 namespace {
@@ -220,10 +221,30 @@ float random_finite_float(std::mt19937_64& rng) {
     }
 }
 
+// The decimal one unit above `decimal` in its last digit.
+Decimal next_decimal(Decimal decimal) {
+    std::size_t i = decimal.digits.size();
+    while (i > 0 && decimal.digits[i - 1] == '9') decimal.digits[--i] = '0';
+    if (i == 0) {
+        decimal.digits = "1" + decimal.digits;
+        ++decimal.exponent;
+    } else {
+        ++decimal.digits[i - 1];
+    }
+    return decimal;
+}
+
+// The decimal of the point halfway between `low` (finite, not the largest float) and the
+// next float up.
+Decimal halfway_above(float low) {
+    const float high = std::nextafter(low, std::numeric_limits<float>::infinity());
+    return exact_decimal((static_cast<double>(low) + high) / 2);
+}
+
 // The decimal for one item; each kind of text takes its turn.
 Decimal sample_decimal(std::uint64_t item, std::mt19937_64& rng, bool& plain) {
     plain = false;
-    switch (item % 8) {
+    switch (item % 12) {
         case 0: {  // the shortest text that reads back as the float
             return decimal_of(random_finite_float(rng), 8);
         }
@@ -267,12 +288,46 @@ Decimal sample_decimal(std::uint64_t item, std::mt19937_64& rng, bool& plain) {
             decimal.exponent = static_cast<int>(rng() % 90) - 48;
             return decimal;
         }
-        default: {  // exponents near the ends of the float range
+        case 7: {  // exponents near the ends of the float range
             Decimal decimal;
             decimal.negative = rng() % 2 == 0;
             decimal.digits = random_digits(rng, 1 + rng() % 12);
             decimal.exponent = rng() % 2 == 0 ? 30 + static_cast<int>(rng() % 11)
                                               : -52 + static_cast<int>(rng() % 17);
+            return decimal;
+        }
+        case 8: {  // a halfway point cut to 17 to 19 digits, or one unit above that
+            float low = std::fabs(random_finite_float(rng));
+            if (low == std::numeric_limits<float>::max()) low = std::nextafter(low, 0.0F);
+            Decimal decimal = halfway_above(low);
+            decimal.digits.resize(std::min<std::size_t>(decimal.digits.size(), 17 + rng() % 3));
+            if (rng() % 2 == 0) decimal = next_decimal(decimal);
+            decimal.negative = rng() % 2 == 0;
+            return decimal;
+        }
+        case 9: {  // an exact halfway point of at most 19 digits (from 2^24 to 2^62), or next to it
+            const float low = std::ldexp(1.0F + static_cast<float>(rng() % (1 << 23)) / (1 << 23),
+                                         24 + static_cast<int>(rng() % 39));
+            Decimal decimal = halfway_above(low);
+            if (rng() % 3 == 0) decimal.digits += rng() % 2 == 0 ? "0001" : "9999";
+            if (rng() % 3 == 0) decimal.digits.append(1 + rng() % 30, '0');
+            return decimal;
+        }
+        case 10: {  // subnormals and the least normals, their halfway points and neighbours
+            const float low = std::bit_cast<float>(static_cast<std::uint32_t>(rng() % 0x01000000));
+            if (rng() % 2 == 0) return decimal_of(low, static_cast<int>(rng() % 20));
+            Decimal decimal = halfway_above(low);
+            decimal.digits.resize(std::min<std::size_t>(decimal.digits.size(), 1 + rng() % 25));
+            if (rng() % 2 == 0) decimal = next_decimal(decimal);
+            return decimal;
+        }
+        default: {  // 19 or 20 digits anywhere in the range, perhaps after or before many zeros
+            Decimal decimal;
+            decimal.negative = rng() % 2 == 0;
+            decimal.digits = random_digits(rng, 19 + rng() % 2);
+            decimal.exponent = static_cast<int>(rng() % 90) - 48;
+            if (rng() % 4 == 0) decimal.digits.insert(0, 1 + rng() % 40, '0');
+            if (rng() % 4 == 0) decimal.digits.append(1 + rng() % 40, '0');
             return decimal;
         }
     }
@@ -336,6 +391,35 @@ void check_real_text(const Spellings& spellings, Mismatches& mismatches) {
     }
 }
 
+// The product of the leading digits by a power of five on its own, whatever the machine's
+// float arithmetic: wherever it decides, it gives the nearest float or beyond the range.
+void check_product(const Decimal& decimal, Mismatches& mismatches) {
+    const std::size_t first = decimal.digits.find_first_not_of('0');
+    if (first == std::string::npos) return;
+    const std::string significant = decimal.digits.substr(first);
+    const std::int64_t exponent = decimal.exponent - static_cast<std::int64_t>(decimal.digits.size() - 1);
+    const std::string oracle = significant + "e" + std::to_string(exponent);
+    errno = 0;
+    const float expected = std::strtof(oracle.c_str(), nullptr);
+    const bool overflow = std::isinf(expected) && errno == ERANGE;
+
+    const std::size_t kept = std::min<std::size_t>(significant.size(), kProductDigits);
+    const bool digits_follow = significant.find_first_not_of('0', kept) != std::string::npos;
+    float value = 0.0F;
+    const DigitsConversion result =
+        nearest_float_by_product(std::stoull(significant.substr(0, kept)),
+                                 exponent + static_cast<std::int64_t>(significant.size() - kept), digits_follow, value);
+    const bool agrees = result == DigitsConversion::undecided ||
+                        (overflow ? result == DigitsConversion::beyond_range
+                                  : result == DigitsConversion::nearest &&
+                                        std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(expected));
+    if (!agrees) {
+        mismatches.add("product of " + oracle + ": " +
+                       (result == DigitsConversion::nearest ? bits_of(value) : std::string("beyond the range")) +
+                       ", expected " + (overflow ? std::string("out of range") : bits_of(expected)));
+    }
+}
+
 TEST(NumberOracle, RealTextsReadAsTheNearestFloat) {
     Mismatches mismatches;
     check_items(full_run() ? 20'000'000 : 400'000, 5, mismatches,
@@ -343,6 +427,7 @@ TEST(NumberOracle, RealTextsReadAsTheNearestFloat) {
                     bool plain = false;
                     Decimal decimal = sample_decimal(item, rng, plain);
                     check_real_text(spell(decimal, plain, rng), m);
+                    check_product(decimal, m);
                 });
 
     EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
@@ -360,6 +445,7 @@ void check_around_halfway(double halfway, std::mt19937_64& rng, Mismatches& mism
             near.negative = negative;
             check_real_text(spell(near, false, rng), mismatches);
         }
+        check_product(near, mismatches);
     }
 }
 

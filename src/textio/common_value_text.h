@@ -7,17 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/nearest_float.h"
+
 namespace korvalen {
 
 // A blank, a tab, a comma or a slash ends a value text.
 inline bool is_value_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
 inline bool is_decimal_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// Powers of ten that a float holds exactly (5^10 < 2^24).
-inline constexpr float kExactPowersOfTen[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F,
-                                              1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
-inline constexpr std::uint64_t kExactFloatIntegers = std::uint64_t{1} << 24;
 
 // Appends the digits from `text` on to `digits` (which wraps past 19 of them, where the
 // callers give up anyway); returns the first character that is not a digit.
@@ -72,17 +69,20 @@ inline const char* parse_common_decimal(const char* text, const char* end, Commo
     }
     if (text != end && !is_value_separator(*text)) return nullptr;
     int digit_count = whole_digits + fraction_digits;
-    if (digit_count == 0 || digit_count > 18) return nullptr;
+    if (digit_count == 0 || digit_count > kProductDigits) return nullptr;
     decimal.digits = digits;
     decimal.fraction_digits = fraction_digits;
     return text;
 }
 
-// The nearest float to the decimal, when the short path reaches it exactly: both operands
-// of the division are exact floats, so its one rounding gives the nearest float.
+// The nearest float to the decimal, unless it lies so close to a point halfway between two
+// floats that only the general rules decide it.
 inline bool common_decimal_float(const CommonDecimal& decimal, float& value) {
-    if (decimal.digits > kExactFloatIntegers || decimal.fraction_digits > 10) return false;
-    float magnitude = static_cast<float>(decimal.digits) / kExactPowersOfTen[decimal.fraction_digits];
+    float magnitude = 0.0F;
+    if (decimal.digits != 0 &&
+        nearest_float(decimal.digits, -decimal.fraction_digits, false, magnitude) != DigitsConversion::nearest) {
+        return false;
+    }
     value = decimal.negative ? -magnitude : magnitude;
     return true;
 }

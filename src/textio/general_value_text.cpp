@@ -1,5 +1,6 @@
 #include "textio/general_value_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,11 +63,12 @@ ValueTextResult parse_real_text(std::string_view text, float& value) {
         return ValueTextResult::ok;
     }
 
-    // Mantissa: the leading significant digits go into `leading`, as long as it stays exact.
+    // Mantissa: the leading significant digits go into `leading`, as many as it holds.
     std::size_t mantissa_begin = i;
     std::uint64_t leading = 0;
     std::int64_t significant_digits = 0;  // digits from the first nonzero one on
     std::int64_t digits_after_point = 0;
+    bool nonzero_dropped = false;  // among the significant digits past those in `leading`
     bool seen_point = false;
     for (; i < text.size(); ++i) {
         char c = text[i];
@@ -79,7 +81,11 @@ ValueTextResult parse_real_text(std::string_view text, float& value) {
         if (seen_point) ++digits_after_point;
         if (significant_digits > 0 || c != '0') {
             ++significant_digits;
-            if (significant_digits <= 19) leading = leading * 10 + static_cast<std::uint64_t>(c - '0');
+            if (significant_digits <= kProductDigits) {
+                leading = leading * 10 + static_cast<std::uint64_t>(c - '0');
+            } else {
+                nonzero_dropped = nonzero_dropped || c != '0';
+            }
         }
     }
     std::size_t mantissa_end = i;
@@ -108,17 +114,16 @@ ValueTextResult parse_real_text(std::string_view text, float& value) {
         value = negative ? -0.0F : 0.0F;
         return ValueTextResult::ok;
     }
-    std::int64_t scale = exponent - digits_after_point;
-    // Fast exact path: both operands are exact floats, so one rounding gives the nearest float.
-    if (significant_digits <= 19 && leading <= kExactFloatIntegers && scale >= -10 && scale <= 10) {
-        float magnitude = static_cast<float>(leading);
-        magnitude = scale < 0 ? magnitude / kExactPowersOfTen[-scale] : magnitude * kExactPowersOfTen[scale];
-        value = negative ? -magnitude : magnitude;
-        return ValueTextResult::ok;
-    }
-
-    // General exact path, from the mantissa's digits with a plain exponent.
+    // The leading digits decide almost every number; the whole mantissa the rest.
+    const std::int64_t dropped_digits = std::max<std::int64_t>(significant_digits - kProductDigits, 0);
     float magnitude = 0.0F;
+    switch (nearest_float(leading, exponent - digits_after_point + dropped_digits, nonzero_dropped, magnitude)) {
+        case DigitsConversion::nearest:
+            value = negative ? -magnitude : magnitude;
+            return ValueTextResult::ok;
+        case DigitsConversion::beyond_range: return ValueTextResult::out_of_range;
+        case DigitsConversion::undecided: break;
+    }
     if (!nearest_float(text.substr(mantissa_begin, mantissa_end - mantissa_begin), exponent, magnitude)) {
         return ValueTextResult::out_of_range;
     }

@@ -54,7 +54,7 @@ void RealTextDigest::add(char c) {
                     return;
                 }
                 if (part_ == Part::whole) ++point_power_;
-                if (digit_count_ < kKeptDigits) {
+                if (digit_count_ < kDecidingDigits) {
                     digits_[digit_count_++] = c;
                 } else {
                     nonzero_dropped_ = nonzero_dropped_ || c != '0';

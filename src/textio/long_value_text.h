@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "textio/nearest_float.h"
+
 namespace korvalen {
 
 // Kept in place of an integer text: the sign, the first significant digits (more than any
@@ -38,7 +40,6 @@ public:
     std::string_view text();
 
 private:
-    static constexpr std::size_t kKeptDigits = 120;
     static constexpr std::size_t kFormLimit = 16;  // far more than any number's form
     static constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
     enum class Part : std::uint8_t { whole, fraction, exponent_sign, exponent };
@@ -51,13 +52,13 @@ private:
     bool has_digit_ = false;
     Part part_ = Part::whole;
     bool negative_ = false;
-    std::array<char, kKeptDigits> digits_{};
+    std::array<char, kDecidingDigits> digits_{};
     std::size_t digit_count_ = 0;
     bool nonzero_dropped_ = false;
     std::int64_t point_power_ = 0;  // the value is 0.digits times ten to this, times the exponent
     bool exponent_negative_ = false;
     std::int64_t exponent_ = 0;
-    std::array<char, kKeptDigits + 32> text_{};
+    std::array<char, kDecidingDigits + 32> text_{};
 };
 
 // What a conversion takes of one value text: the text each kind converts, and the first

@@ -8,13 +8,6 @@ namespace korvalen {
 
 namespace {
 
-// A number halfway between two adjacent floats has at most 113 significant digits (the
-// longest are odd multiples of 2^-150 below 2^-125). So once more digits than that are
-// kept, the digits after them can only move the number off a halfway point, upwards, and
-// never across one: a single 1 after the kept digits, for any nonzero digit dropped, gives
-// the same float.
-constexpr std::size_t kKeptDigits = 120;
-
 // The decimal exponents of leading digits that can give a finite nonzero float: 10^39 is
 // above the largest float, and a number below 10^-46 is below half the least subnormal.
 constexpr std::int64_t kHighestLeadingExponent = 38;
@@ -109,7 +102,7 @@ private:
     std::size_t size_ = 0;
 };
 
-// The significant digits of a decimal, at most kKeptDigits of them and then a 1 for any
+// The significant digits of a decimal, at most kDecidingDigits of them and then a 1 for any
 // nonzero digit dropped, as one integer; the number is it times ten to `exponent`.
 struct KeptDigits {
     BigInteger digits;
@@ -131,7 +124,7 @@ KeptDigits keep_digits(std::string_view mantissa, std::int64_t exponent) {
         }
         if (after_point) --kept.exponent;
         if (kept.count == 0 && c == '0') continue;
-        if (kept.count == kKeptDigits) {
+        if (kept.count == kDecidingDigits) {
             ++kept.exponent;
             dropped_nonzero = dropped_nonzero || c != '0';
             continue;
