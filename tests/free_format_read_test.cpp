@@ -297,7 +297,7 @@ TEST(FreeFormatRead, SpellingsAtEveryColumnReadAsTheGeneralRulesConvertThem) {
                         EXPECT_EQ(failure_status([&] { FreeFormatReader().read(in, targets.list, false); }),
                                   expected.status);
                         if (expected.status != 0) continue;
-                        const double value = kind == 'i' ? double{targets.integers[0]} : double{targets.reals[0]};
+                        const double value = kind == 'i' ? static_cast<double>(targets.integers[0]) : static_cast<double>(targets.reals[0]);
                         if (std::isnan(expected.value)) {
                             EXPECT_TRUE(std::isnan(value));
                         } else {

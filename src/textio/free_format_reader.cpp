@@ -5,6 +5,7 @@
 #include "textio/free_format.h"
 #include "textio/common_number_scan.h"
 #include "textio/common_value_text.h"
+#include "textio/nearest_float.h"
 #include "textio/long_value_text.h"
 #include "textio/number_format.h"
 #include "textio/shown_text.h"
@@ -88,17 +89,17 @@ bool put_thousandths(ScannedNumber number, const FreeTarget& target) {
     return true;
 }
 
-// The float nearest to the number when the short exact conversion reaches it; false otherwise.
-bool short_float(ScannedNumber number, float& value) {
-    if (number.exponent > 0) {
-        if (number.exponent > 19 || number.digits > UINT64_MAX / text_words::kPowersOfTen[number.exponent]) {
-            return false;
-        }
-        number.digits *= text_words::kPowersOfTen[number.exponent];
-        number.exponent = 0;
+// The float nearest to the number when its digits decide it; false when the general rules
+// are to convert the text (a number beyond the float range, or one too close to a point
+// halfway between two floats).
+bool short_float(const ScannedNumber& number, float& value) {
+    float magnitude = 0.0F;
+    if (number.digits != 0 &&
+        nearest_float(number.digits, number.exponent, false, magnitude) != DigitsConversion::nearest) {
+        return false;
     }
-    if (number.exponent < -19) return false;
-    return common_decimal_float({number.digits, -number.exponent, number.negative}, value);
+    value = number.negative ? -magnitude : magnitude;
+    return true;
 }
 
 // A value in a common spelling, converted for its target; nullptr when the text is spelled
@@ -280,7 +281,7 @@ private:
 // then a value in a common spelling, a comma, a slash, or a value by the general rules.
 class TargetScan {
 public:
-    TargetScan(RecordReader& in, const WrittenGroups& groups, std::span<const FreeTarget> targets,
+    TargetScan(RecordReader& in, const AsWrittenReads& groups, std::span<const FreeTarget> targets,
                bool accept_end_of_file)
         : place_{in, {}},
           groups_(groups),
@@ -460,10 +461,10 @@ private:
     }
 
     ReadPlace place_;
-    const WrittenGroups& groups_;
+    const AsWrittenReads& groups_;
     // The group values read while the record is held whole, nullptr while a piece goes on:
     // a value may then go on too, and the group reads, which take many at once, are not tried.
-    decltype(WrittenGroups::take_values) take_values_ = nullptr;
+    decltype(AsWrittenReads::take_values) take_values_ = nullptr;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
     const FreeTarget* target_;
