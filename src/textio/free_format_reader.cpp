@@ -70,19 +70,44 @@ void put_real(const FreeTarget& target, float value) {
 // The most a whole number of thousandths may be for an `F8.3` field to hold it.
 constexpr std::uint64_t kThousandthsLimit = 10'000'000;
 
+// The most zeros after the thousandths that are passed over: a number of thousandths below
+// kThousandthsLimit has seven digits, and 19 digits are scanned at the most.
+constexpr int kMostDroppedZeros = 12;
+
+// `digits` over ten to `drop`, rounded down, for `drop` from 1 to kMostDroppedZeros (0
+// otherwise). Each division is by a constant, which compiles to a multiplication.
+std::uint64_t thousandths_of(std::uint64_t digits, int drop) {
+    switch (drop) {
+        case 1: return digits / 10;
+        case 2: return digits / 100;
+        case 3: return digits / 1000;
+        case 4: return digits / 10000;
+        case 5: return digits / 100000;
+        case 6: return digits / 1000000;
+        case 7: return digits / 10000000;
+        case 8: return digits / 100000000;
+        case 9: return digits / 1000000000;
+        case 10: return digits / 10000000000;
+        case 11: return digits / 100000000000;
+        case 12: return digits / 1000000000000;
+        default: return 0;
+    }
+}
+
 // Fills an `F8.3` field from the decimal digits themselves when they make a whole number of
 // thousandths that it holds; false otherwise.
 bool put_thousandths(ScannedNumber number, const FreeTarget& target) {
-    // Zeros after the thousandths, as in "2.831500E+02", are passed over.
-    while (number.exponent < -3 && number.digits % 10 == 0 && number.digits != 0) {
-        number.digits /= 10;
-        ++number.exponent;
-    }
+    if (target.columns != 8 || target.decimals != 3) return false;
     if (number.digits == 0) number.exponent = 0;
-    if (target.columns != 8 || target.decimals != 3 || number.exponent < -3 || number.exponent > 6 ||
-        number.digits >= kThousandthsLimit) {
-        return false;
+    if (number.exponent < -3) {
+        // Zeros after the thousandths, as in "2.831500E+02", are passed over.
+        const int drop = -3 - number.exponent;
+        const std::uint64_t whole = thousandths_of(number.digits, drop);
+        if (drop > kMostDroppedZeros || whole * text_words::kPowersOfTen[drop] != number.digits) return false;
+        number.digits = whole;
+        number.exponent = -3;
     }
+    if (number.exponent > 6 || number.digits >= kThousandthsLimit) return false;
     const std::uint64_t thousandths = number.digits * text_words::kPowersOfTen[3 + number.exponent];
     if (thousandths >= kThousandthsLimit) return false;
     fill_thousandths_f8_3(static_cast<std::uint32_t>(thousandths), number.negative, static_cast<char*>(target.place));

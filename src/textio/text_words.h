@@ -20,6 +20,7 @@ inline std::uint64_t load_word(const char* text) {
 
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
 inline constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+inline constexpr std::uint64_t kColumnBits = 0xFF;  // the first column's bits
 
 // The high bit of every byte of `word` that is not zero.
 inline std::uint64_t nonzero_bytes(std::uint64_t word) {
@@ -38,12 +39,14 @@ inline unsigned leading_blanks(std::uint64_t word) { return columns_before(nonze
 // is not a digit becomes a byte of 10 or more.
 inline std::uint64_t digit_values(std::uint64_t word) { return word ^ (kEachByte * '0'); }
 
-// The digits that `values` (from digit_values) starts with, 0 to 8.
-inline unsigned leading_digits(std::uint64_t values) {
+// The high bit of every column of `values` (from digit_values) that is not a digit.
+inline std::uint64_t not_digit_marks(std::uint64_t values) {
     // A byte of 10 or more gains its high bit from adding 0x76 to its low seven bits.
-    const std::uint64_t not_digits = (((values & ~kHighBits) + kEachByte * 0x76) | values) & kHighBits;
-    return columns_before(not_digits);
+    return (((values & ~kHighBits) + kEachByte * 0x76) | values) & kHighBits;
 }
+
+// The digits that `values` (from digit_values) starts with, 0 to 8.
+inline unsigned leading_digits(std::uint64_t values) { return columns_before(not_digit_marks(values)); }
 
 // The number that the first `count` digits of `values` spell, `count` from 1 to 8: the digits
 // are moved to the word's last columns, so the leading ones are zeros, then joined in pairs,
