@@ -27,6 +27,15 @@ inline std::uint64_t nonzero_bytes(std::uint64_t word) {
     return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
 }
 
+// The high bit of every column of `word` that holds `c`.
+inline std::uint64_t columns_holding(std::uint64_t word, char c) {
+    return ~nonzero_bytes(word ^ (kEachByte * static_cast<unsigned char>(c))) & kHighBits;
+}
+
+// The columns whose high bit `marks` sets as the eight bits of a byte, bit i for column i:
+// one multiplication moves the high bit of column i to bit 56 + i.
+inline std::uint64_t column_bits(std::uint64_t marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }
+
 // How many columns come before the first one whose high bit `marks` sets: 8 when none.
 inline unsigned columns_before(std::uint64_t marks) {
     return marks == 0 ? 8 : static_cast<unsigned>(std::countr_zero(marks)) / 8;
