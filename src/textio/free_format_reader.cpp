@@ -307,12 +307,16 @@ private:
 class TargetScan {
 public:
     TargetScan(RecordReader& in, const AsWrittenReads& groups, std::span<const FreeTarget> targets,
-               bool accept_end_of_file)
+               bool accept_end_of_file, HeldRecords* held)
         : place_{in, {}},
           groups_(groups),
+          first_(targets.data()),
           target_(targets.data()),
           last_(targets.data() + targets.size()),
-          accept_end_of_file_(accept_end_of_file) {}
+          accept_end_of_file_(accept_end_of_file),
+          held_(held) {
+        if (held_ != nullptr) held_->records = 0;
+    }
 
     FreeReadOutcome read() {
         if (!start_record()) return end_of_file();
@@ -328,6 +332,7 @@ public:
                 continue;
             }
             if (piece_goes_on_ && value_goes_past_piece()) [[unlikely]] {
+                keep_earlier_values();
                 std::optional<std::size_t> taken = read_value_across_pieces();
                 if (!taken) continue;
                 if (*taken == 0) return FreeReadOutcome::done;
@@ -335,6 +340,8 @@ public:
                 continue;
             }
             if (target_->starts_group && take_group_values()) continue;
+            // A common value or a comma fills or leaves this target alone.
+            if (target_->columns != 0) keep_earlier_values();
             const char* stop = put_common_value(next_, end_, *target_);
             if (stop != nullptr) {
                 next_ = stop;
@@ -346,6 +353,9 @@ public:
                 take_comma();
                 continue;
             }
+            // A slash leaves every target after it alone, and a value with a repeat count fills
+            // or leaves many.
+            keep_earlier_values();
             if (*next_ == '/') return FreeReadOutcome::done;
             const std::size_t taken = read_spelled_value(place_, next_, end_, std::span(target_, last_));
             if (taken == 0) return FreeReadOutcome::done;
@@ -355,11 +365,20 @@ public:
     }
 
 private:
-    FreeReadOutcome end_of_file() const {
+    FreeReadOutcome end_of_file() {
+        keep_earlier_values();  // the targets after the end keep their values
         if (accept_end_of_file_) return FreeReadOutcome::end_of_file;
         throw RunFailure(FailureKind::early_end_of_file,
                          place_.in.label() + " ended after record " + std::to_string(place_.in.record_number()) +
                              ", where another value was needed");
+    }
+
+    // Before targets held as columns are filled value by value or left as they were: their
+    // earlier values must be in their columns.
+    void keep_earlier_values() {
+        if (held_ == nullptr || held_->put_earlier_values == nullptr) return;
+        held_->put_earlier_values(held_->context);
+        held_->put_earlier_values = nullptr;
     }
 
     void took_values(std::size_t count) {
@@ -440,10 +459,15 @@ private:
         // checked in one sweep and copied as one span.
         if (groups_.take_record_run != nullptr && target_->starts_group) {
             std::size_t bytes = 0;
-            const std::size_t records =
-                groups_.take_record_run(place_.in.held_ahead(), std::span(target_, last_), bytes);
+            const std::string_view held = place_.in.held_ahead();
+            const std::size_t records = groups_.take_record_run(held, std::span(target_, last_), bytes, held_ != nullptr);
             if (records != 0) {
                 place_.in.pass_records(bytes, static_cast<std::int64_t>(records));
+                if (held_ != nullptr && target_ + records * taken == last_) {
+                    held_->first_target = static_cast<std::size_t>(target_ - first_);
+                    held_->records = records;
+                    held_->text = held.substr(0, bytes);
+                }
                 target_ += records * taken;
             }
         }
@@ -492,9 +516,11 @@ private:
     decltype(AsWrittenReads::take_values) take_values_ = nullptr;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
+    const FreeTarget* const first_;
     const FreeTarget* target_;
     const FreeTarget* const last_;
     const bool accept_end_of_file_;
+    HeldRecords* const held_;
     bool comma_flag_ = true;
     // Set while the text held is a piece of a record that goes on past `end_`.
     bool piece_goes_on_ = false;
@@ -506,8 +532,8 @@ private:
 }  // namespace
 
 FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTarget> targets,
-                                       bool accept_end_of_file) {
-    return TargetScan(in, groups_, targets, accept_end_of_file).read();
+                                       bool accept_end_of_file, HeldRecords* held) {
+    return TargetScan(in, groups_, targets, accept_end_of_file, held).read();
 }
 
 }  // namespace korvalen

@@ -161,8 +161,10 @@ std::size_t take_values_as_written(const char*& text, const char* end, std::span
 }
 
 template <const RecordLayout& Layout>
-std::size_t take_portable_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
-    return take_record_run_as_written<Layout, is_portable_line_as_written<Layout>>(held, targets, bytes);
+std::size_t take_portable_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes,
+                                     bool leave_last) {
+    return take_record_run_as_written<Layout, is_portable_line_as_written<Layout>>(held, targets, bytes,
+                                                                                    leave_last);
 }
 
 template <const RecordLayout& Layout>
