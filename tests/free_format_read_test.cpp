@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "textio/free_format.h"
@@ -322,6 +324,56 @@ TEST(FreeFormatRead, SpellingsAtEveryColumnReadAsTheGeneralRulesConvertThem) {
                 }
             }
         }
+    }
+}
+
+// A real with more decimals than an F8.3 field shows is rounded to thousandths from its digits
+// where they are far from the halfway point between two thousandths, and from the float
+// nearest to it elsewhere: either way as the field writes that float. Decimals near halfway
+// points, at every magnitude the field holds (the spacing of floats grows with it), with both
+// signs, four to fifteen decimals.
+TEST(FreeFormatRead, RealsWithMoreDecimalsRoundInTheirFieldAsTheirFloat) {
+    std::mt19937_64 rng(20270103);
+    constexpr std::uint64_t kWholes[] = {0, 1, 7, 255, 256, 511, 512, 1000, 1023, 1024, 2047, 2048, 4095, 4096, 8191, 8192, 9999};
+    constexpr int kTexts = 4000;
+    std::string text;
+    std::vector<std::string> values;
+    for (int n = 0; n < kTexts; ++n) {
+        const std::uint64_t whole = rng() % 2 == 0 ? kWholes[rng() % std::size(kWholes)] : rng() % 10000;
+        const int decimals = 4 + static_cast<int>(rng() % 12);
+        std::string fraction;
+        for (int d = 0; d < 3; ++d) fraction += static_cast<char>('0' + rng() % 10);
+        switch (rng() % 4) {
+            case 0: {  // near the halfway point, below or above it
+                const bool below = rng() % 2 == 0;
+                fraction += below ? '4' : '5';
+                fraction.append(static_cast<std::size_t>(decimals - 4), below ? '9' : '0');
+                if (rng() % 2 == 0 && decimals > 4) fraction.back() = static_cast<char>('0' + rng() % 10);
+                break;
+            }
+            default:
+                for (int d = 3; d < decimals; ++d) fraction += static_cast<char>('0' + rng() % 10);
+        }
+        std::string value = rng() % 4 == 0 ? "-" : "";
+        value += std::to_string(whole);
+        value += '.';
+        value += fraction;
+        text += value;
+        text += n % 10 == 9 ? "\r\n" : " ";
+        values.push_back(std::move(value));
+    }
+    const LayoutStep& field = kColumnFields.steps[0];
+    std::vector<std::array<char, 8>> columns(kTexts);
+    std::vector<FreeTarget> targets;
+    for (auto& c : columns) targets.emplace_back(field, c.data());
+    RecordReader in = RecordReader::over_bytes(text);
+    ASSERT_EQ(FreeFormatReader().read(in, targets, false), FreeReadOutcome::done);
+    for (int n = 0; n < kTexts; ++n) {
+        const GeneralReading expected = general_reading(values[static_cast<std::size_t>(n)], 'r');
+        std::array<char, 8> written{};
+        format_real_field(static_cast<float>(expected.value), 8, 3, written.data());
+        EXPECT_EQ(std::string(columns[static_cast<std::size_t>(n)].data(), 8), std::string(written.data(), 8))
+            << values[static_cast<std::size_t>(n)];
     }
 }
 

@@ -1,3 +1,4 @@
+#include <bit>
 #include <optional>
 #include <string>
 
@@ -70,8 +71,9 @@ void put_real(const FreeTarget& target, float value) {
 // The most a whole number of thousandths may be for an `F8.3` field to hold it.
 constexpr std::uint64_t kThousandthsLimit = 10'000'000;
 
-// The most zeros after the thousandths that are passed over: a number of thousandths below
-// kThousandthsLimit has seven digits, and 19 digits are scanned at the most.
+// The most digits after the thousandths that are dropped or rounded: a number of thousandths
+// below kThousandthsLimit has seven digits, and 19 digits are scanned at the most (the
+// rounding's margin, ten to the 15th shifted by up to 14 bits, stays within 64 bits too).
 constexpr int kMostDroppedZeros = 12;
 
 // `digits` over ten to `drop`, rounded down, for `drop` from 1 to kMostDroppedZeros (0
@@ -94,17 +96,38 @@ std::uint64_t thousandths_of(std::uint64_t digits, int drop) {
     }
 }
 
-// Fills an `F8.3` field from the decimal digits themselves when they make a whole number of
-// thousandths that it holds; false otherwise.
+// The number's thousandths, rounded to the nearest, where the number's digits beyond them
+// (`rest`, in `drop` places) lie far enough from the halfway point between two thousandths
+// that the float nearest to the number rounds the same way: farther than half the spacing
+// of floats at its magnitude, which is below 2^(bits - 25) for a number below 2^bits. False
+// where they lie nearer, and the float itself is to be rounded.
+bool round_to_thousandths(std::uint64_t& thousandths, std::uint64_t rest, int drop) {
+    const unsigned bits = static_cast<unsigned>(std::bit_width(thousandths / 1000));
+    const std::uint64_t place = text_words::kPowersOfTen[3 + drop];  // 1 in units of the last digit
+    const std::uint64_t margin = ((place << bits) >> 25) + 1;
+    const std::uint64_t half = 5 * text_words::kPowersOfTen[drop - 1];
+    if (rest + margin > half && rest < half + margin) return false;
+    if (rest > half) ++thousandths;
+    return true;
+}
+
+// Fills an `F8.3` field from the decimal digits themselves when they make a number of
+// thousandths that it holds, or one that rounds to such a number as the float nearest to it
+// does; false otherwise.
 bool put_thousandths(ScannedNumber number, const FreeTarget& target) {
     if (target.columns != 8 || target.decimals != 3) return false;
     if (number.digits == 0) number.exponent = 0;
     if (number.exponent < -3) {
-        // Zeros after the thousandths, as in "2.831500E+02", are passed over.
+        // Digits after the thousandths: zeros, as in "2.831500E+02", are passed over; others
+        // round, as in "283.149994".
         const int drop = -3 - number.exponent;
-        const std::uint64_t whole = thousandths_of(number.digits, drop);
-        if (drop > kMostDroppedZeros || whole * text_words::kPowersOfTen[drop] != number.digits) return false;
-        number.digits = whole;
+        if (drop > kMostDroppedZeros) return false;
+        std::uint64_t thousandths = thousandths_of(number.digits, drop);
+        const std::uint64_t rest = number.digits - thousandths * text_words::kPowersOfTen[drop];
+        if (thousandths >= kThousandthsLimit || (rest != 0 && !round_to_thousandths(thousandths, rest, drop))) {
+            return false;
+        }
+        number.digits = thousandths;
         number.exponent = -3;
     }
     if (number.exponent > 6 || number.digits >= kThousandthsLimit) return false;
