@@ -296,7 +296,7 @@ std::size_t read_spelled_value(const ReadPlace& place, const char*& next, const 
 
 // Whether a group read is tried at the start of a group: always, unless it was given up at
 // recent ones. After kTriesInRow tries in a row that it does not take, it passes over 1, 2, 4
-// and so on groups after each (up to kMostGroupsPassed) before it is tried again, so that a
+// and so on groups after each (up to 64) before it is tried again, so that a
 // block spelled otherwise costs a few tries, not one a group, and one spelled as written but
 // for a few groups loses little; a group it takes starts the count over.
 class GroupReadTries {
@@ -479,7 +479,8 @@ private:
         next_ = end_;
         if (target_ == last_) return false;
         // The records after one spelled as written most often are too: a run of them is
-        // checked in one sweep and copied as one span.
+        // checked in one sweep and copied as one span, or, when it fills the last targets
+        // and the caller asks, left where the reader holds it.
         if (groups_.take_record_run != nullptr && target_->starts_group) {
             std::size_t bytes = 0;
             const std::string_view held = place_.in.held_ahead();
