@@ -1,4 +1,5 @@
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -52,19 +53,31 @@ void refuse_parenthesis(const ReadPlace& place, const ValueTexts& text, std::uin
     if (text.head.front() == '(') place.fail(8, at, shown(text) + " is not a number");
 }
 
+// The station record's fields, `I4` and `F8.3`, are blanked by stores of a fixed size before
+// their numbers are filled in; fields of other widths by the formats themselves.
+constexpr char kBlanks[] = "        ";
+
 void put_integer(const FreeTarget& target, std::int32_t value) {
+    char* const field = static_cast<char*>(target.place);
     if (target.columns == 0) {
         *static_cast<std::int32_t*>(target.place) = value;
+    } else if (target.columns == 4) {
+        std::memcpy(field, kBlanks, 4);
+        fill_integer_field(value, 4, field);
     } else {
-        format_integer_field(value, target.columns, static_cast<char*>(target.place));
+        format_integer_field(value, target.columns, field);
     }
 }
 
 void put_real(const FreeTarget& target, float value) {
+    char* const field = static_cast<char*>(target.place);
     if (target.columns == 0) {
         *static_cast<float*>(target.place) = value;
+    } else if (target.columns == 8) {
+        std::memcpy(field, kBlanks, 8);
+        fill_real_field(value, 8, target.decimals, field);
     } else {
-        format_real_field(value, target.columns, target.decimals, static_cast<char*>(target.place));
+        format_real_field(value, target.columns, target.decimals, field);
     }
 }
 
