@@ -430,14 +430,23 @@ private:
         comma_flag_ = true;
     }
 
-    // Blanks a word at a time and tabs one by one. The character past the record is neither
-    // a blank nor part of a value, so neither this scan nor those of the common spellings
-    // test for the end.
+    // Blanks and tabs: a lone blank, which parts most values, by itself, longer runs of
+    // blanks a word at a time, tabs one by one. The character past the record is neither a
+    // blank nor part of a value, so neither this scan nor those of the common spellings test
+    // for the end.
     void pass_blanks() {
         for (;;) {
-            const unsigned blanks = text_words::leading_blanks(text_words::load_word(next_));
-            next_ += blanks;
-            if (blanks == 8) continue;
+            if (*next_ == ' ') {
+                if (next_[1] != ' ') {
+                    ++next_;
+                } else {
+                    unsigned blanks = 0;
+                    do {
+                        blanks = text_words::leading_blanks(text_words::load_word(next_));
+                        next_ += blanks;
+                    } while (blanks == 8);
+                }
+            }
             if (*next_ != '\t') return;
             ++next_;
         }
