@@ -200,6 +200,10 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
          {3, stamp_line(1) + written_station(50) + " 1.5,,7 8 2.5 9 1013.5 1\r\n" + written_station(51) + stamp_line(2) +
                  "/\r\n"},
          {3, written_block(1, 3, 60) + stamp_line(2) + written_station(70) + "4* 1 2 3 4\r\n" + written_station(71)}},
+        // Records a later input takes one by one, then a null where an earlier run is held.
+        {{3, written_block(1, 3, 10) + written_block(2, 3, 20)},
+         {3, stamp_line(1) + written_station(50) + "\r\n" + written_station(51) + "\r\n" + " 1.5,,7 8 2.5 9 1013.5 1\r\n" +
+                 stamp_line(2) + written_station(52) + "\r\n" + written_station(53) + "\r\n" + written_station(54)}},
         // One input: its earlier block's records are held by its own reader.
         {{3, written_block(1, 3, 10) + stamp_line(2) + written_station(20) + ",,9 9 9 9.5 9 9.5 9\r\n" + written_station(21) +
                  written_block(3, 3, 30) + stamp_line(4) + "/\r\n"}},

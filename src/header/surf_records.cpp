@@ -113,7 +113,7 @@ bool DataBlockReader::read(RecordReader& in, int station_count, PeriodStamp& sta
 bool DataBlockReader::read_to_copy(RecordReader& in, int station_count, PeriodStamp& stamp) {
     // The records that `in` left held are overwritten when it reads on.
     put_left_records(&in);
-    held_.put_earlier_values = left_.empty() ? nullptr : put_all_left_records;
+    held_.put_earlier_values = left_.empty() ? nullptr : put_unfilled_left_records;
     held_.context = this;
     if (!read_block(in, station_count, stamp, &held_)) return false;
     // The stations of this block have their values from it: the runs left by earlier blocks
@@ -134,13 +134,21 @@ bool DataBlockReader::read_to_copy(RecordReader& in, int station_count, PeriodSt
     return true;
 }
 
-void DataBlockReader::put_left_records(const RecordReader* reader) {
+void DataBlockReader::put_left_records(const RecordReader* reader, std::size_t from_station) {
     std::erase_if(left_, [&](const LeftRecords& left) {
         if (reader != nullptr && left.reader != reader) return false;
-        std::memcpy(stations_.records.data() + left.first_station * StationRecords::kRecordSize, left.text,
-                    left.records * StationRecords::kRecordSize);
+        const std::size_t skipped = std::min(left.records, from_station - std::min(from_station, left.first_station));
+        std::memcpy(stations_.records.data() + (left.first_station + skipped) * StationRecords::kRecordSize,
+                    left.text + skipped * StationRecords::kRecordSize,
+                    (left.records - skipped) * StationRecords::kRecordSize);
         return true;
     });
+}
+
+void DataBlockReader::put_unfilled_left_records(void* blocks, std::size_t from_target) {
+    // The stamp's targets come first; a station's from the group of eight after them.
+    const std::size_t from_station = from_target < kValuesPerStation ? 0 : from_target / kValuesPerStation - 1;
+    static_cast<DataBlockReader*>(blocks)->put_left_records(nullptr, from_station);
 }
 
 bool DataBlockReader::read_block(RecordReader& in, int station_count, PeriodStamp& stamp, HeldRecords* held) {

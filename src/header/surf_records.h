@@ -59,9 +59,12 @@ private:
     };
 
     bool read_block(RecordReader& in, int station_count, PeriodStamp& stamp, HeldRecords* held);
-    // Copies into the table the records left held by `reader`, or by every reader for nullptr.
-    void put_left_records(const RecordReader* reader);
-    static void put_all_left_records(void* blocks) { static_cast<DataBlockReader*>(blocks)->put_left_records(nullptr); }
+    // Copies into the table the records left held by `reader`, or by every reader for nullptr,
+    // of the stations from `from_station` on; those before it are dropped.
+    void put_left_records(const RecordReader* reader, std::size_t from_station = 0);
+    // Before the block being read leaves a value as it was: the records left held by every
+    // reader, of the stations the block has not yet filled.
+    static void put_unfilled_left_records(void* blocks, std::size_t from_target);
 
     StationRecords& stations_;
     FreeFormatReader reader_;

@@ -76,8 +76,10 @@ struct AsWrittenReads {
 struct HeldRecords {
     // Set by the caller when some targets' columns do not hold their earlier values (their
     // records were left held by an earlier read): called once before a target held as
-    // columns is filled value by value or left as it was, to put those values in place.
-    void (*put_earlier_values)(void* context) = nullptr;
+    // columns is filled value by value or left as it was, to put those values in place for
+    // the targets from `from_target` on. The targets before it hold what this read gave them,
+    // whole groups taken as written, which the earlier values must not replace.
+    void (*put_earlier_values)(void* context, std::size_t from_target) = nullptr;
     void* context = nullptr;
     // Set by the read: the records left held, `records` of them for the groups of targets
     // from `first_target` on, their text with its line ends valid until the reader reads

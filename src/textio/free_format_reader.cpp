@@ -413,7 +413,7 @@ private:
     // earlier values must be in their columns.
     void keep_earlier_values() {
         if (held_ == nullptr || held_->put_earlier_values == nullptr) return;
-        held_->put_earlier_values(held_->context);
+        held_->put_earlier_values(held_->context, static_cast<std::size_t>(target_ - first_));
         held_->put_earlier_values = nullptr;
     }
 
