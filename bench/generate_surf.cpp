@@ -3,25 +3,68 @@
 //   korvalen_generate DIR FILES STATIONS PERIODS LAYOUT SEED [START]
 //
 // DIR receives input_01.dat ... and korvalen.inp (output merged.dat). STATIONS is one count
-// for every input or a comma-separated count per input. LAYOUT is `records` (a stamp line,
-// then one line per station, as the merging program writes them), `oneline` (a whole data
-// block on one line, values separated by blanks), `columns` (a whole data block on one line,
-// the stamp and station records as written laid end to end) or `mixed` (odd inputs records,
-// even inputs oneline). START is YEAR,DAY,HOUR of the first period (default 2013,360,0).
+// for every input or a comma-separated count per input. START is YEAR,DAY,HOUR of the first
+// period (default 2013,360,0).
+//
+// LAYOUT is SPELLING-ARRANGEMENT. The arrangement is `lines` (a line for the stamp, then a
+// line per station) or `block` (a whole data block on one line). The spelling of the values:
+//   written    the records as the merging program writes them (a block's records laid end
+//              to end when on one line)
+//   decimals   every real with three decimals, a missing one as "9999.", one blank before
+//              each value
+//   shortest   every value in its shortest form (`2.5 270 283.15 169 3`), one blank before
+//              each
+//   listed     as a list-directed writer puts them: a real with nine significant digits in
+//              17 columns, its last four blank (`   2.50000000    `), an integer in 12
+//   exponent   every real with seven significant digits and an exponent (`2.500000E+00`),
+//              one blank before each value
+// The older names stay: `records` is written-lines, `columns` written-block, `oneline`
+// decimals-block, and `mixed` gives odd inputs written-lines and even inputs decimals-block.
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sample_data.h"
 
 namespace {
 
-enum class Layout { records, oneline, columns };
+enum class Spelling { written, decimals, shortest, listed, exponent };
+
+struct Layout {
+    Spelling spelling = Spelling::written;
+    bool block_per_line = false;
+};
+
+// The layout that LAYOUT names for `input`; false for a name it does not know.
+bool parse_layout(std::string_view name, int input, Layout& layout) {
+    if (name == "records") name = "written-lines";
+    if (name == "columns") name = "written-block";
+    if (name == "oneline") name = "decimals-block";
+    if (name == "mixed") name = input % 2 == 1 ? "decimals-block" : "written-lines";
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos) return false;
+    const std::string_view spelling = name.substr(0, dash);
+    const std::string_view arrangement = name.substr(dash + 1);
+    static constexpr std::pair<std::string_view, Spelling> kSpellings[] = {
+        {"written", Spelling::written}, {"decimals", Spelling::decimals}, {"shortest", Spelling::shortest},
+        {"listed", Spelling::listed},   {"exponent", Spelling::exponent}};
+    bool known = false;
+    for (const auto& [word, value] : kSpellings) {
+        if (word == spelling) {
+            layout.spelling = value;
+            known = true;
+        }
+    }
+    layout.block_per_line = arrangement == "block";
+    return known && (arrangement == "lines" || arrangement == "block");
+}
 
 // Collects text and hands it to the file in large pieces.
 class BufferedFile {
@@ -104,25 +147,94 @@ void write_header(BufferedFile& file, const sample::Shape& shape, int input) {
     }
 }
 
-// One data block as free-format values on a single line: a leading blank, then every value
-// in its shortest form, a missing real as "9999.".
-void append_block_line(std::string& text, const sample::Shape& shape, const sample::Stamp& stamp,
-                       int input, int period) {
-    for (std::int32_t value : stamp) {
-        text.push_back(' ');
-        sample::append_integer(text, value, 0);
+// The float nearest to a real of whole thousandths, as a reader of its decimal text gets it.
+float nearest_float(std::int64_t thousandths) {
+    std::string text;
+    sample::append_thousandths(text, thousandths, 0);
+    float value = 0.0F;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+void append_formatted(std::string& out, const char* format, double value) {
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, format, value);
+    out.append(text, static_cast<std::size_t>(length));
+}
+
+void append_right(std::string& out, std::string_view text, std::size_t width) {
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out.append(text);
+}
+
+// A real as a list-directed writer puts it: nine significant digits, in a fixed form from 0.1
+// on and for zero, with an exponent below.
+void append_listed_real(std::string& out, std::int64_t thousandths) {
+    const double value = nearest_float(thousandths);
+    std::string text;
+    if (value != 0.0 && value < 0.1) {
+        append_formatted(text, "%.8E", value);
+        append_right(out, text, 17);
+        return;
     }
-    for (int station = 0; station < shape.stations[static_cast<std::size_t>(input)]; ++station) {
-        sample::StationValues values = sample::station_values(shape, input, station, period);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            text.push_back(' ');
-            if (!sample::kIsReal[i]) {
-                sample::append_integer(text, values[i], 0);
-            } else if (values[i] == sample::kMissingThousandths) {
-                text.append("9999.");
+    int whole_digits = 1;
+    for (double power = 10.0; value >= power; power *= 10.0) ++whole_digits;
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%df", 9 - whole_digits);
+    append_formatted(text, format, value);
+    append_right(out, text, 13);
+    out.append(4, ' ');
+}
+
+// A real in its shortest form: trailing zeros of the decimals dropped, and the point with
+// them when none is left.
+void append_shortest_real(std::string& out, std::int64_t thousandths) {
+    std::string text;
+    sample::append_thousandths(text, thousandths, 0);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    out.append(text);
+}
+
+void append_integer_spelled(std::string& out, std::int64_t value, Spelling spelling) {
+    if (spelling == Spelling::listed) {
+        sample::append_integer(out, value, 12);
+        return;
+    }
+    out.push_back(' ');
+    sample::append_integer(out, value, 0);
+}
+
+void append_real_spelled(std::string& out, std::int64_t thousandths, Spelling spelling) {
+    if (spelling == Spelling::listed) return append_listed_real(out, thousandths);
+    out.push_back(' ');
+    switch (spelling) {
+        case Spelling::decimals:
+            if (thousandths == sample::kMissingThousandths) {
+                out.append("9999.");
             } else {
-                sample::append_thousandths(text, values[i], 0);
+                sample::append_thousandths(out, thousandths, 0);
             }
+            break;
+        case Spelling::shortest: append_shortest_real(out, thousandths); break;
+        case Spelling::exponent: append_formatted(out, "%.6E", static_cast<double>(thousandths) / 1000.0); break;
+        case Spelling::written:
+        case Spelling::listed: break;
+    }
+}
+
+void append_stamp(std::string& out, const sample::Stamp& stamp, Spelling spelling) {
+    if (spelling == Spelling::written) return sample::append_stamp_record(out, stamp);
+    for (std::int32_t value : stamp) append_integer_spelled(out, value, spelling);
+}
+
+void append_station(std::string& out, const sample::StationValues& values, Spelling spelling) {
+    if (spelling == Spelling::written) return sample::append_station_record(out, values);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (sample::kIsReal[i]) {
+            append_real_spelled(out, values[i], spelling);
+        } else {
+            append_integer_spelled(out, values[i], spelling);
         }
     }
 }
@@ -132,19 +244,13 @@ void write_input(const std::string& directory, const sample::Shape& shape, int i
     write_header(file, shape, input);
     sample::Stamp stamp = sample::first_period(shape);
     for (int period = 0; period < shape.periods; ++period, stamp = sample::next_period(stamp)) {
-        if (layout == Layout::oneline) {
-            append_block_line(file.text(), shape, stamp, input, period);
-            file.end_line();
-            continue;
-        }
-        // The records as the program writes them, each on its line or all on one.
-        sample::append_stamp_record(file.text(), stamp);
-        if (layout == Layout::records) file.end_line();
+        append_stamp(file.text(), stamp, layout.spelling);
+        if (!layout.block_per_line) file.end_line();
         for (int station = 0; station < shape.stations[static_cast<std::size_t>(input)]; ++station) {
-            sample::append_station_record(file.text(), sample::station_values(shape, input, station, period));
-            if (layout == Layout::records) file.end_line();
+            append_station(file.text(), sample::station_values(shape, input, station, period), layout.spelling);
+            if (!layout.block_per_line) file.end_line();
         }
-        if (layout == Layout::columns) file.end_line();
+        if (layout.block_per_line) file.end_line();
     }
     file.close();
 }
@@ -172,8 +278,9 @@ void write_control_file(const std::string& directory, int inputs) {
 int usage(const char* problem) {
     std::fprintf(stderr,
                  "korvalen_generate: %s\n"
-                 "usage: korvalen_generate DIR FILES STATIONS PERIODS records|oneline|columns|mixed SEED "
-                 "[YEAR,DAY,HOUR]\n",
+                 "usage: korvalen_generate DIR FILES STATIONS PERIODS LAYOUT SEED [YEAR,DAY,HOUR]\n"
+                 "LAYOUT: written|decimals|shortest|listed|exponent, then -lines or -block;\n"
+                 "or records, columns, oneline, mixed\n",
                  problem);
     return 2;
 }
@@ -185,16 +292,12 @@ int main(int argc, char** argv) {
     sample::Shape shape;
     std::string problem = sample::parse_shape(argv[2], argv[3], argv[4], argv[6], argc == 8 ? argv[7] : "", shape);
     if (!problem.empty()) return usage(problem.c_str());
-    std::string_view layout = argv[5];
-    if (layout != "records" && layout != "oneline" && layout != "columns" && layout != "mixed") {
-        return usage("unknown LAYOUT");
-    }
     std::string directory = argv[1];
     int inputs = static_cast<int>(shape.stations.size());
     for (int input = 0; input < inputs; ++input) {
-        bool oneline = layout == "oneline" || (layout == "mixed" && input % 2 == 1);
-        write_input(directory, shape, input,
-                    layout == "columns" ? Layout::columns : oneline ? Layout::oneline : Layout::records);
+        Layout layout;
+        if (!parse_layout(argv[5], input, layout)) return usage("unknown LAYOUT");
+        write_input(directory, shape, input, layout);
     }
     write_control_file(directory, inputs);
     return 0;

@@ -88,6 +88,8 @@ enum class Spelling {
     station_lines,    // a line per station, values in their shortest written form
     block_line,       // the same values, the whole block on one line
     otherwise,        // a line per station, reals with two decimals: read value by value
+    listed,           // a line per station as a list-directed writer puts it: `      2.50000000`
+    exponent,         // a line per station, reals with an exponent: `2.500000E+00`
 };
 
 const char* spelling_name(Spelling spelling) {
@@ -96,6 +98,8 @@ const char* spelling_name(Spelling spelling) {
         case Spelling::station_lines: return "line per station";
         case Spelling::block_line: return "block on one line";
         case Spelling::otherwise: return "two decimals, line per station";
+        case Spelling::listed: return "list-directed, line per station";
+        case Spelling::exponent: return "exponents, line per station";
     }
     return "";
 }
@@ -103,7 +107,9 @@ const char* spelling_name(Spelling spelling) {
 std::string station_text(const StationSample& s, Spelling spelling) {
     const char* format = spelling == Spelling::station_records ? " %8.3f %8.3f %4d %4d %8.3f %4d %8.3f %4d"
                          : spelling == Spelling::otherwise     ? " %.2f %.2f %d %d %.2f %d %.2f %d"
-                                                               : " %.3f %.3f %d %d %.3f %d %.3f %d";
+                         : spelling == Spelling::listed   ? "%#17.9g%#17.9g%12d%12d%#17.9g%12d%#17.9g%12d"
+                         : spelling == Spelling::exponent ? " %.6E %.6E %d %d %.6E %d %.6E %d"
+                                                          : " %.3f %.3f %d %d %.3f %d %.3f %d";
     char text[128];
     std::snprintf(text, sizeof text, format, static_cast<double>(s.speed), static_cast<double>(s.direction),
                   s.ceiling, s.cover, static_cast<double>(s.temperature), s.humidity,
@@ -162,7 +168,7 @@ void BM_ReadDataBlock(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlockStations);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() / kBlocks));
 }
-BENCHMARK(BM_ReadDataBlock)->ArgsProduct({benchmark::CreateDenseRange(0, 3, 1), read_sets_run()});
+BENCHMARK(BM_ReadDataBlock)->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), read_sets_run()});
 
 void BM_FormatRealField(benchmark::State& state) {
     std::vector<float> values;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# End-to-end benchmark: generates inputs, then on the same data times two plain copies of all
-# inputs into one file (cat, which copies inside the kernel, and a read/write copy with 1 MiB
-# blocks) against the merge by korvalen, proves the merged output exact, and shows the merge's
-# peak memory at a tenth of the periods beside the full run.
+# End-to-end benchmark: generates inputs in each data set's spelling and arrangement, then on
+# the same data times two plain copies of all inputs into one file (cat, which copies inside
+# the kernel, and a read/write copy with 1 MiB blocks) and the same-I/O floor (every input read
+# with 1 MiB reads, exactly as many bytes written as the merged output holds, in 256 KiB
+# writes) against the merge by korvalen, and with --portable the merge by the build with only
+# the portable text reads, all in one interleaved run; proves every merged output exact, and
+# shows the merge's peak memory at a tenth of the periods beside the full run.
 set -euo pipefail
 export LC_ALL=C  # a decimal point in every number the script reads or prints
 
@@ -12,7 +15,10 @@ usage: bench/run_benchmark.sh [options]
   --inputs N      input files (default 20)
   --stations N    stations per input (default 500)
   --periods N     hourly periods (default 240)
-  --layouts "L.." data-block layouts to run, of records, oneline, columns, mixed (default "records oneline")
+  --layouts "L.." data sets to run, each SPELLING-ARRANGEMENT (default: all ten), of the spellings
+                  written, decimals, shortest, listed, exponent and the arrangements lines (a line
+                  per station) and block (a block per line); also records, columns, oneline, mixed
+  --portable      also time the merge by the build with only the portable reads (-DKORVALEN_SIMD=OFF)
   --runs N        timed runs of each command; the median is shown (default 5)
   --seed N        seed of the generated values (default 1)
   --workdir DIR   where the data goes (default: a new directory under ${TMPDIR:-/tmp})
@@ -24,7 +30,9 @@ MB/s counts 10^6 bytes; memory is shown in MiB.
 EOF
 }
 
-inputs=20 stations=500 periods=240 layouts="records oneline" runs=5 seed=1 workdir="" keep=0 cpu=""
+all_layouts="written-lines written-block decimals-lines decimals-block shortest-lines shortest-block"
+all_layouts="$all_layouts listed-lines listed-block exponent-lines exponent-block"
+inputs=20 stations=500 periods=240 layouts=$all_layouts runs=5 seed=1 workdir="" keep=0 cpu="" portable=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --inputs) inputs=$2; shift 2 ;;
@@ -35,6 +43,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --workdir) workdir=$2; shift 2 ;;
     --keep) keep=1; shift ;;
+    --portable) portable=1; shift ;;
     --cpu) cpu=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "unknown option: $1" >&2; usage >&2; exit 2 ;;
@@ -50,6 +59,11 @@ scripts/install-build-tools.sh cmake g++ make time libbenchmark-dev
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target korvalen korvalen_generate korvalen_check_merge korvalen_block_copy >/dev/null
 program=$root/build-bench/korvalen
+portable_program=$root/build-bench-portable/korvalen
+if [ "$portable" -eq 1 ]; then
+  cmake --preset bench -B build-bench-portable -DKORVALEN_SIMD=OFF >/dev/null
+  cmake --build build-bench-portable -j "$(nproc)" --target korvalen >/dev/null
+fi
 block_copy=$root/build-bench/bench/korvalen_block_copy
 generate=$root/build-bench/bench/korvalen_generate
 check=$root/build-bench/bench/korvalen_check_merge
@@ -85,9 +99,14 @@ timed() {
 
 copy_once() { (cd "$1" && rm -f copy.dat && sync && timed "$2" cat input_*.dat >copy.dat); }
 block_copy_once() { (cd "$1" && rm -f copy.dat && sync && timed "$2" "$block_copy" input_*.dat >copy.dat); }
+# The same-I/O floor writes as many bytes as the merged output of the warm-up run holds.
+floor_once() {
+  (cd "$1" && rm -f copy.dat && sync &&
+    timed "$2" "$block_copy" --output-bytes "$(bytes_of merged.dat)" input_*.dat >copy.dat)
+}
 
-merge_once() {
-  (cd "$1" && rm -f merged.dat korvalen.lst && sync && timed "$2" "$program")
+merge_once() {  # directory times-file [program]
+  (cd "$1" && rm -f merged.dat korvalen.lst && sync && timed "$2" "${3:-$program}")
   # The program tells a merged run from a rejected one only in its list file.
   grep -q 'Date/time of last record processed:' "$1/korvalen.lst" ||
     { echo "the merge in $1 did not run to its end; see $1/korvalen.lst" >&2; exit 1; }
@@ -121,20 +140,31 @@ for layout in $layouts; do
   copy_once "$data" "$workdir/warm.txt"
   block_copy_once "$data" "$workdir/warm.txt"
   merge_once "$data" "$workdir/warm.txt"
-  : >"$data/copy.times"
-  : >"$data/rwcopy.times"
-  : >"$data/merge.times"
+  verify "$data" "$periods"
+  merged_bytes=$(bytes_of "$data/merged.dat")
+  floor_once "$data" "$workdir/warm.txt"
+  tasks="copy rwcopy floor merge"
+  if [ "$portable" -eq 1 ]; then
+    tasks="$tasks portable"
+    merge_once "$data" "$workdir/warm.txt" "$portable_program"
+    verify "$data" "$periods"
+  fi
+  for task in $tasks; do : >"$data/$task.times"; done
   for run in $(seq "$runs"); do
     echo "== $layout: run $run of $runs"
     copy_once "$data" "$data/copy.times"
     block_copy_once "$data" "$data/rwcopy.times"
+    floor_once "$data" "$data/floor.times"
     merge_once "$data" "$data/merge.times"
+    [ "$portable" -eq 0 ] || merge_once "$data" "$data/portable.times" "$portable_program"
   done
   verify "$data" "$periods"
-  echo "== $layout: merged output verified exact"
-  for task in copy rwcopy merge; do
-    out_file=$data/$([ "$task" = merge ] && echo merged.dat || echo copy.dat)
-    out_bytes=$(bytes_of "$out_file")
+  echo "== $layout: merged outputs verified exact"
+  for task in $tasks; do
+    case $task in
+      merge | portable | floor) out_bytes=$merged_bytes ;;
+      *) out_bytes=$in_bytes ;;
+    esac
     echo "$layout $task $in_bytes $out_bytes $(median_of "$data/$task.times" 1) $(median_of "$data/$task.times" 2)" \
       "$(median_of "$data/$task.times" 3) $(median_of "$data/$task.times" 4)" >>"$summary"
   done
@@ -157,19 +187,28 @@ echo
 echo "Medians of $runs runs; $inputs inputs x $stations stations x $periods periods"
 awk '
   BEGIN {
-    printf "%-8s %-6s %9s %9s %8s %8s %8s %9s %9s %9s\n", "layout", "task", "in MB", "out MB", "wall s",
+    printf "%-14s %-8s %9s %9s %8s %8s %8s %9s %9s %9s\n", "data set", "task", "in MB", "out MB", "wall s",
       "user s", "sys s", "peak MiB", "in MB/s", "out MB/s"
   }
   {
     wall = $5 > 0.000001 ? $5 : 0.000001
-    printf "%-8s %-6s %9.1f %9.1f %8.3f %8.2f %8.2f %9.1f %9.1f %9.1f\n", $1, $2, $3 / 1e6, $4 / 1e6, $5, $6,
+    printf "%-14s %-8s %9.1f %9.1f %8.3f %8.2f %8.2f %9.1f %9.1f %9.1f\n", $1, $2, $3 / 1e6, $4 / 1e6, $5, $6,
       $7, $8 / 1024, $3 / 1e6 / wall, $4 / 1e6 / wall
-    if ($2 == "copy") copy[$1] = wall; else if ($2 == "rwcopy") rwcopy[$1] = wall; else { merge[$1] = wall; order[++n] = $1 }
+    time[$1, $2] = wall
+    if ($2 == "merge") order[++n] = $1
+    if ($2 == "portable") portable = 1
   }
   END {
+    print ""
+    printf "%-14s %10s %10s %10s", "wall ratios", "merge/cat", "merge/copy", "merge/floor"
+    if (portable) printf " %14s %15s", "portable/floor", "portable/merge"
+    printf "\n"
     for (i = 1; i <= n; i++) {
       l = order[i]
-      printf "%-8s merge/copy wall time ratio: %.2f (cat), %.2f (1 MiB read/write copy)\n", l, merge[l] / copy[l], merge[l] / rwcopy[l]
+      printf "%-14s %10.2f %10.2f %10.2f", l, time[l, "merge"] / time[l, "copy"], time[l, "merge"] / time[l, "rwcopy"],
+        time[l, "merge"] / time[l, "floor"]
+      if (portable) printf " %14.2f %15.2f", time[l, "portable"] / time[l, "floor"], time[l, "portable"] / time[l, "merge"]
+      printf "\n"
     }
   }' "$summary"
 awk -v l="$memory_layout" -v p="$few_periods" -v r="$few_rss" -v P="$periods" -v R="$full_rss" 'BEGIN {

@@ -138,8 +138,9 @@ std::size_t counted_values(const char*& text, const char* end, std::span<const F
     return taken;
 }
 
-std::size_t counted_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
-    std::size_t records = tested_groups.take_record_run(held, targets, bytes);
+std::size_t counted_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes,
+                               bool leave_last) {
+    std::size_t records = tested_groups.take_record_run(held, targets, bytes, leave_last);
     group_counts.from_record_runs += records * kValues;
     return records;
 }
@@ -717,7 +718,7 @@ RecordTakes record_takes(const AsWrittenReads& groups, std::string_view record, 
     RecordTakes takes;
     takes.alone = groups.take_record(at, targets);
     std::size_t bytes = 0;
-    takes.in_run = groups.take_record_run(std::string_view(at.data(), record.size() + 2), targets, bytes);
+    takes.in_run = groups.take_record_run(std::string_view(at.data(), record.size() + 2), targets, bytes, false);
     return takes;
 }
 
@@ -807,7 +808,7 @@ TEST_P(AsWrittenRead, ARunOfRecordsFillsTheGroupsInARowAlone) {
             first.records_in_row = c.in_row[g];
         }
         std::size_t bytes = 0;
-        const std::size_t taken = set().reads.take_record_run(lines, targets, bytes);
+        const std::size_t taken = set().reads.take_record_run(lines, targets, bytes, false);
         EXPECT_EQ(taken, c.taken) << "case " << (&c - cases);
         EXPECT_EQ(bytes, c.taken * StationRecords::kRecordSize);
         EXPECT_EQ(tables->first_records(c.taken), lines.substr(0, bytes));

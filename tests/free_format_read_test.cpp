@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "textio/free_format.h"
+#include "textio/general_value_text.h"
+#include "textio/number_format.h"
+#include "textio/record_layout.h"
 #include "support/textio_support.h"
 
 namespace korvalen::testing {
@@ -237,6 +243,138 @@ TEST(FreeFormatRead, ValuesTheTargetsCannotTakeEndTheRun) {
                 EXPECT_TRUE(std::string_view(failure.what()).ends_with(c.message_end)) << failure.what();
             }
         }
+    }
+}
+
+// What the general rules make of one value text for a target of the given kind: its value,
+// or the exit status of the failure.
+struct GeneralReading {
+    double value = 0;
+    int status = 0;
+};
+
+GeneralReading general_reading(const std::string& text, char kind) {
+    GeneralReading reading;
+    ValueTextResult result;
+    if (kind == 'i') {
+        std::int32_t value = 0;
+        result = parse_integer_text(text, value);
+        reading.value = value;
+    } else {
+        float value = 0;
+        result = parse_real_text(text, value);
+        reading.value = value;
+    }
+    if (result != ValueTextResult::ok) reading.status = result == ValueTextResult::out_of_range ? 8 : 4;
+    return reading;
+}
+
+constexpr RecordLayout kColumnFields = layout("F8.3,I4");
+
+// The reader scans values a word of eight columns at a time: every spelling, wherever it
+// starts in its word, and whatever ends it (the record's end, a blank, a tab, a comma, a
+// slash), reads as the general rules convert its text, into numbers and into the columns of
+// an F8.3 and an I4 field, also through windows that cut the record into pieces.
+TEST(FreeFormatRead, SpellingsAtEveryColumnReadAsTheGeneralRulesConvertThem) {
+    const char* const spellings[] = {
+        "0", "7", "-7", "+7", "007", "-0", "12345678", "123456789", "2147483647", "2147483648", "-2147483648",
+        "-2147483649", "00000000000000000000012", "99999999999", "2.5", "283.15", "283.149994", "2.50000000",
+        "1013.25000", "0.00000000", "9999.", "-0.0", ".5", "-.25", "5.", "12345678.12345678", "16777217",
+        "16777217.0", "1234567890123456789", "12345678901234567890", "0.000000000000000000000001234",
+        "1.00000005E-03", "2.500000E+00", "2.831500E+02", "9.999000E+03", "-1.5e-7", "1.5+2", "1.5-1", "1.5d2",
+        "1.5Q2", "7.E1", "1E10000", "1e-10000", "1e-50", "3.40282356e38", "3.5e38", "0.0005", "0.0015", "1234.5675",
+        "1E", "1E+", "1.5E2.0", "1..5", "1.5x", "12a", "-", "+-5", "INF", "-nan", "9999999.9995",
+    };
+    constexpr std::pair<const char*, bool> kEndings[] = {
+        {"", false}, {" 5", false}, {"\t5", false}, {",5", false}, {"/5", true}};
+    for (const char* spelling : spellings) {
+        for (char kind : {'i', 'r'}) {
+            const GeneralReading expected = general_reading(spelling, kind);
+            for (std::size_t blanks = 0; blanks <= 16; ++blanks) {
+                for (const auto& [ending, slash] : kEndings) {
+                    const std::string bytes = std::string(blanks, ' ') + spelling + ending + "\r\n5\r\n";
+                    for (std::size_t window : kWindows) {
+                        SCOPED_TRACE("\"" + bytes + "\" into " + kind + ", window " + std::to_string(window));
+                        Targets targets(std::string(1, kind) + "i");
+                        RecordReader in = reader_of(bytes, window);
+                        EXPECT_EQ(failure_status([&] { FreeFormatReader().read(in, targets.list, false); }),
+                                  expected.status);
+                        if (expected.status != 0) continue;
+                        const double value = kind == 'i' ? static_cast<double>(targets.integers[0]) : static_cast<double>(targets.reals[0]);
+                        if (std::isnan(expected.value)) {
+                            EXPECT_TRUE(std::isnan(value));
+                        } else {
+                            EXPECT_EQ(value, expected.value);
+                        }
+                        EXPECT_EQ(targets.value(1), slash ? 2 : 5);
+
+                        // The same text into the columns of the field of its kind.
+                        const LayoutStep& field = kColumnFields.steps[kind == 'r' ? 0 : 1];
+                        std::string columns(field.width, '?');
+                        std::string written(field.width, '?');
+                        if (kind == 'r') {
+                            format_real_field(static_cast<float>(expected.value), 8, 3, written.data());
+                        } else {
+                            format_integer_field(static_cast<std::int32_t>(expected.value), 4, written.data());
+                        }
+                        const FreeTarget column_target(field, columns.data());
+                        RecordReader again = reader_of(bytes, window);
+                        FreeFormatReader().read(again, std::span(&column_target, 1), false);
+                        EXPECT_EQ(columns, written);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A real with more decimals than an F8.3 field shows is rounded to thousandths from its digits
+// where they are far from the halfway point between two thousandths, and from the float
+// nearest to it elsewhere: either way as the field writes that float. Decimals near halfway
+// points, at every magnitude the field holds (the spacing of floats grows with it), with both
+// signs, four to fifteen decimals.
+TEST(FreeFormatRead, RealsWithMoreDecimalsRoundInTheirFieldAsTheirFloat) {
+    std::mt19937_64 rng(20270103);
+    constexpr std::uint64_t kWholes[] = {0, 1, 7, 255, 256, 511, 512, 1000, 1023, 1024, 2047, 2048, 4095, 4096, 8191, 8192, 9999};
+    constexpr int kTexts = 4000;
+    std::string text;
+    std::vector<std::string> values;
+    for (int n = 0; n < kTexts; ++n) {
+        const std::uint64_t whole = rng() % 2 == 0 ? kWholes[rng() % std::size(kWholes)] : rng() % 10000;
+        const int decimals = 4 + static_cast<int>(rng() % 12);
+        std::string fraction;
+        for (int d = 0; d < 3; ++d) fraction += static_cast<char>('0' + rng() % 10);
+        switch (rng() % 4) {
+            case 0: {  // near the halfway point, below or above it
+                const bool below = rng() % 2 == 0;
+                fraction += below ? '4' : '5';
+                fraction.append(static_cast<std::size_t>(decimals - 4), below ? '9' : '0');
+                if (rng() % 2 == 0 && decimals > 4) fraction.back() = static_cast<char>('0' + rng() % 10);
+                break;
+            }
+            default:
+                for (int d = 3; d < decimals; ++d) fraction += static_cast<char>('0' + rng() % 10);
+        }
+        std::string value = rng() % 4 == 0 ? "-" : "";
+        value += std::to_string(whole);
+        value += '.';
+        value += fraction;
+        text += value;
+        text += n % 10 == 9 ? "\r\n" : " ";
+        values.push_back(std::move(value));
+    }
+    const LayoutStep& field = kColumnFields.steps[0];
+    std::vector<std::array<char, 8>> columns(kTexts);
+    std::vector<FreeTarget> targets;
+    for (auto& c : columns) targets.emplace_back(field, c.data());
+    RecordReader in = RecordReader::over_bytes(text);
+    ASSERT_EQ(FreeFormatReader().read(in, targets, false), FreeReadOutcome::done);
+    for (int n = 0; n < kTexts; ++n) {
+        const GeneralReading expected = general_reading(values[static_cast<std::size_t>(n)], 'r');
+        std::array<char, 8> written{};
+        format_real_field(static_cast<float>(expected.value), 8, 3, written.data());
+        EXPECT_EQ(std::string(columns[static_cast<std::size_t>(n)].data(), 8), std::string(written.data(), 8))
+            << values[static_cast<std::size_t>(n)];
     }
 }
 

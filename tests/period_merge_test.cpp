@@ -3,9 +3,14 @@
 // header echo.
 
 #include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "header/surf_records.h"
 #include "support/surf_fixture.h"
 
 namespace korvalen::testing {
@@ -158,6 +163,89 @@ TEST_P(PeriodMerge, OutputAndListAfterTheHeader) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PeriodMerge, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A station record as the program writes it, its values made from `k`, with its line end.
+std::string written_station(int k) {
+    char text[80];
+    std::snprintf(text, sizeof text, " %8.3f %8.3f %4d %4d %8.3f %4d %8.3f %4d\r\n", k + 0.5, 100.0 + k, k % 1000,
+                  k % 10, 250.0 + k, k % 100, 1000.0 + k, k % 7);
+    return text;
+}
+
+std::string stamp_line(int period) { return "2013 32 " + std::to_string(period) + " 0 2013 32 " + std::to_string(period + 1) + " 0\r\n"; }
+
+// A block of `stations` records as written, from value `k` on, with `between` after each.
+std::string written_block(int period, int stations, int k, const std::string& between = "") {
+    std::string text = stamp_line(period);
+    for (int s = 0; s < stations; ++s) text += written_station(k + s) + between;
+    return text;
+}
+
+// Blocks read to be copied once, their records as written left where the reader holds them,
+// reach the output as the same blocks read into the station table do: also where a later
+// block of the same input or another leaves values as they were (nulls, a slash, a repeat
+// of nulls), whether the records it keeps were left held by the input just before, by one
+// further back past a block of fewer stations, or by the same input's block before, and
+// whether the reader takes the text whole or in small windows, refilled as it goes.
+TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
+    struct Input {
+        int stations;
+        std::string data;
+    };
+    const std::vector<std::vector<Input>> runs = {
+        {{3, written_block(1, 3, 10) + written_block(2, 3, 20)},
+         // Records as written apart, each taken into the table alone.
+         {3, written_block(1, 3, 80, "\r\n") + written_block(2, 3, 90, "\r\n")},
+         {1, written_block(1, 1, 30) + written_block(2, 1, 40)},
+         {3, stamp_line(1) + written_station(50) + " 1.5,,7 8 2.5 9 1013.5 1\r\n" + written_station(51) + stamp_line(2) +
+                 "/\r\n"},
+         {3, written_block(1, 3, 60) + stamp_line(2) + written_station(70) + "4* 1 2 3 4\r\n" + written_station(71)}},
+        // Records a later input takes one by one, then a null where an earlier run is held.
+        {{3, written_block(1, 3, 10) + written_block(2, 3, 20)},
+         {3, stamp_line(1) + written_station(50) + "\r\n" + written_station(51) + "\r\n" + " 1.5,,7 8 2.5 9 1013.5 1\r\n" +
+                 stamp_line(2) + written_station(52) + "\r\n" + written_station(53) + "\r\n" + written_station(54)}},
+        // One input: its earlier block's records are held by its own reader.
+        {{3, written_block(1, 3, 10) + stamp_line(2) + written_station(20) + ",,9 9 9 9.5 9 9.5 9\r\n" + written_station(21) +
+                 written_block(3, 3, 30) + stamp_line(4) + "/\r\n"}},
+        // Values spelled otherwise before records as written in the same block.
+        {{2, stamp_line(1) + "1 2 3 4 5 6 7 8\r\n" + written_station(10) + written_block(2, 2, 20)},
+         {2, written_block(1, 2, 30) + stamp_line(2) + written_station(40) + "/\r\n"}},
+    };
+    for (std::size_t r = 0; r < runs.size() * 2; ++r) {
+        const bool in_windows = r % 2 == 1;
+        SCOPED_TRACE("run " + std::to_string(r / 2 + 1) + (in_windows ? " in windows" : ""));
+        const std::vector<Input>& inputs = runs[r / 2];
+        auto copied_table = std::make_unique<StationRecords>();
+        auto read_table = std::make_unique<StationRecords>();
+        DataBlockReader copied(*copied_table);
+        DataBlockReader read(*read_table);
+        std::vector<RecordReader> copied_in;
+        std::vector<RecordReader> read_in;
+        constexpr std::size_t kWindow = 256;  // a block of three stations and a little more
+        for (const Input& input : inputs) {
+            copied_in.push_back(in_windows ? RecordReader::over_bytes_in_window(input.data, kWindow)
+                                           : RecordReader::over_bytes(input.data));
+            read_in.push_back(RecordReader::over_bytes(input.data));
+        }
+        RecordWriter copied_out;
+        RecordWriter read_out;
+        bool more = true;
+        for (int period = 1; more; ++period) {
+            for (std::size_t i = 0; i < inputs.size() && more; ++i) {
+                PeriodStamp copied_stamp;
+                PeriodStamp read_stamp;
+                more = copied.read_to_copy(copied_in[i], inputs[i].stations, copied_stamp);
+                EXPECT_EQ(read.read(read_in[i], inputs[i].stations, read_stamp), more) << "period " << period;
+                if (!more) break;
+                EXPECT_TRUE(copied_stamp == read_stamp);
+                write_station_records(copied_out, *copied_table, copied, inputs[i].stations);
+                write_station_records(read_out, *read_table, inputs[i].stations);
+            }
+        }
+        EXPECT_EQ(copied_out.text(), read_out.text());
+        EXPECT_GT(read_out.records_written(), 0);
+    }
+}
 
 }  // namespace
 }  // namespace korvalen::testing

@@ -1,5 +1,7 @@
 #include "header/surf_records.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "textio/fixed_column.h"
@@ -17,6 +19,8 @@ constexpr RecordLayout kPeriodRecord = layout("2(I6,2I4,I6),I5");
 constexpr RecordLayout kStationIdRecord = layout("I8");
 constexpr RecordLayout kStampRecord = layout("2(3I4,I5,3X)");
 constexpr std::size_t kValuesPerStation = 8;
+// The most inputs whose reads left records held at once before all are put in the table.
+constexpr std::size_t kMostLeftRuns = 64;
 static_assert(kStationRecord.size == kValuesPerStation, "the station record is its eight fields");
 static_assert(StationRecords::kRecordSize == record_length(kStationRecord) + 2 && kMaxStations <= UINT16_MAX,
               "the stations' records lie in a row as the lines of a text, a run of them counted by records_in_row");
@@ -84,7 +88,9 @@ void write_station_id_record(RecordWriter& out, std::int32_t id) {
 DataBlockReader::DataBlockReader(StationRecords& stations)
     : DataBlockReader(stations, fastest_reads<kStationRecord>()) {}
 
-DataBlockReader::DataBlockReader(StationRecords& stations, AsWrittenReads reads) : reader_(reads) {
+DataBlockReader::DataBlockReader(StationRecords& stations, AsWrittenReads reads)
+    : stations_(stations), reader_(reads) {
+    left_.reserve(kMostLeftRuns);
     targets_.reserve(kValuesPerStation + kValuesPerStation * kMaxStations);
     targets_.resize(kValuesPerStation);  // the stamp's, set by each read
     for (std::size_t s = 0; s < kMaxStations; ++s) {
@@ -99,6 +105,53 @@ DataBlockReader::DataBlockReader(StationRecords& stations, AsWrittenReads reads)
 }
 
 bool DataBlockReader::read(RecordReader& in, int station_count, PeriodStamp& stamp) {
+    put_left_records(nullptr);
+    held_.records = 0;
+    return read_block(in, station_count, stamp, nullptr);
+}
+
+bool DataBlockReader::read_to_copy(RecordReader& in, int station_count, PeriodStamp& stamp) {
+    // The records that `in` left held are overwritten when it reads on.
+    put_left_records(&in);
+    held_.put_earlier_values = left_.empty() ? nullptr : put_unfilled_left_records;
+    held_.context = this;
+    if (!read_block(in, station_count, stamp, &held_)) return false;
+    // The stations of this block have their values from it: the runs left by earlier blocks
+    // keep only stations past it.
+    const std::size_t stations = station_count > 0 ? static_cast<std::size_t>(station_count) : 0;
+    std::erase_if(left_, [&](LeftRecords& left) {
+        if (left.first_station >= stations) return false;
+        const std::size_t passed = std::min(stations - left.first_station, left.records);
+        left.first_station += passed;
+        left.records -= passed;
+        left.text += passed * StationRecords::kRecordSize;
+        return left.records == 0;
+    });
+    if (held_.records != 0) {
+        if (left_.size() == kMostLeftRuns) put_left_records(nullptr);
+        left_.push_back({held_.first_target / kValuesPerStation - 1, held_.records, held_.text.data(), &in});
+    }
+    return true;
+}
+
+void DataBlockReader::put_left_records(const RecordReader* reader, std::size_t from_station) {
+    std::erase_if(left_, [&](const LeftRecords& left) {
+        if (reader != nullptr && left.reader != reader) return false;
+        const std::size_t skipped = std::min(left.records, from_station - std::min(from_station, left.first_station));
+        std::memcpy(stations_.records.data() + (left.first_station + skipped) * StationRecords::kRecordSize,
+                    left.text + skipped * StationRecords::kRecordSize,
+                    (left.records - skipped) * StationRecords::kRecordSize);
+        return true;
+    });
+}
+
+void DataBlockReader::put_unfilled_left_records(void* blocks, std::size_t from_target) {
+    // The stamp's targets come first; a station's from the group of eight after them.
+    const std::size_t from_station = from_target < kValuesPerStation ? 0 : from_target / kValuesPerStation - 1;
+    static_cast<DataBlockReader*>(blocks)->put_left_records(nullptr, from_station);
+}
+
+bool DataBlockReader::read_block(RecordReader& in, int station_count, PeriodStamp& stamp, HeldRecords* held) {
     // The stamp's targets point at whichever stamp this block is read into.
     targets_[0] = FreeTarget(stamp.begin_year);
     targets_[1] = FreeTarget(stamp.begin_day);
@@ -110,7 +163,7 @@ bool DataBlockReader::read(RecordReader& in, int station_count, PeriodStamp& sta
     targets_[7] = FreeTarget(stamp.end_second);
     std::size_t stations = station_count > 0 ? static_cast<std::size_t>(station_count) : 0;
     std::span<const FreeTarget> block(targets_.data(), kValuesPerStation * (1 + stations));
-    return reader_.read(in, block, true) == FreeReadOutcome::done;
+    return reader_.read(in, block, true, held) == FreeReadOutcome::done;
 }
 
 void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp) {
@@ -122,6 +175,15 @@ void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp) {
 void write_station_records(RecordWriter& out, const StationRecords& stations, int station_count) {
     std::size_t count = station_count > 0 ? static_cast<std::size_t>(station_count) : 0;
     out.put_records(stations.first_records(count), StationRecords::kRecordSize);
+}
+
+void write_station_records(RecordWriter& out, const StationRecords& stations, const DataBlockReader& blocks,
+                           int station_count) {
+    const HeldRecords& held = blocks.held();
+    if (held.records == 0) return write_station_records(out, stations, station_count);
+    // The held records are the block's last, after those read into the table.
+    out.put_records(stations.first_records(held.first_target / kValuesPerStation - 1), StationRecords::kRecordSize);
+    out.put_records(held.text, StationRecords::kRecordSize);
 }
 
 }  // namespace korvalen

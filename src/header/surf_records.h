@@ -39,16 +39,47 @@ public:
     // of each read set.
     DataBlockReader(StationRecords& stations, AsWrittenReads reads);
     // False when the file ends before the block is complete; the values read before the end
-    // are kept.
+    // are kept. The table then holds every station's values.
     bool read(RecordReader& in, int station_count, PeriodStamp& stamp);
+    // The same read, but the records as written that end the block may be left where `in`
+    // holds them (held()), to be copied once, by write_station_records, to the output; the
+    // table keeps its earlier values for those stations, which a later block's read puts in
+    // place when it leaves a station's values as they were.
+    bool read_to_copy(RecordReader& in, int station_count, PeriodStamp& stamp);
+    // The records that the last read_to_copy left held, valid until `in` reads again.
+    const HeldRecords& held() const { return held_; }
 
 private:
+    // Records of stations left where an input's reader holds them.
+    struct LeftRecords {
+        std::size_t first_station;
+        std::size_t records;
+        const char* text;
+        const RecordReader* reader;
+    };
+
+    bool read_block(RecordReader& in, int station_count, PeriodStamp& stamp, HeldRecords* held);
+    // Copies into the table the records left held by `reader`, or by every reader for nullptr,
+    // of the stations from `from_station` on; those before it are dropped.
+    void put_left_records(const RecordReader* reader, std::size_t from_station = 0);
+    // Before the block being read leaves a value as it was: the records left held by every
+    // reader, of the stations the block has not yet filled.
+    static void put_unfilled_left_records(void* blocks, std::size_t from_target);
+
+    StationRecords& stations_;
     FreeFormatReader reader_;
     std::vector<FreeTarget> targets_;  // the stamp's eight, then eight per station
+    // At most one run of records for each input, those of stations past the blocks read after.
+    std::vector<LeftRecords> left_;
+    HeldRecords held_;
 };
 
 void write_stamp_record(RecordWriter& out, const PeriodStamp& stamp);
 // The records of the first `station_count` stations.
 void write_station_records(RecordWriter& out, const StationRecords& stations, int station_count);
+// The records of the block of `station_count` stations last read by blocks.read_to_copy: those
+// of the table, then those the read left held.
+void write_station_records(RecordWriter& out, const StationRecords& stations, const DataBlockReader& blocks,
+                           int station_count);
 
 }  // namespace korvalen

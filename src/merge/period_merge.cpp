@@ -47,12 +47,12 @@ void merge_periods(std::span<RecordReader> inputs, const RunHeaders& headers, Re
     PeriodStamp lead;
     PeriodStamp follower;
     const int lead_stations = headers.inputs[0].station_count;
-    while (blocks.read(inputs[0], lead_stations, lead)) {
+    while (blocks.read_to_copy(inputs[0], lead_stations, lead)) {
         write_stamp_record(output, lead);
-        write_station_records(output, records, lead_stations);
+        write_station_records(output, records, blocks, lead_stations);
         for (int i = 1; i < headers.file_count; ++i) {
             const int stations = headers.inputs[static_cast<std::size_t>(i)].station_count;
-            if (!blocks.read(inputs[static_cast<std::size_t>(i)], stations, follower)) {
+            if (!blocks.read_to_copy(inputs[static_cast<std::size_t>(i)], stations, follower)) {
                 write_premature_end(list, i + 1);
                 stop_run();
             }
@@ -60,7 +60,7 @@ void merge_periods(std::span<RecordReader> inputs, const RunHeaders& headers, Re
                 write_stamp_mismatch(list, i + 1, follower, lead);
                 stop_run();
             }
-            write_station_records(output, records, stations);
+            write_station_records(output, records, blocks, stations);
         }
     }
     write_report(list, lead);

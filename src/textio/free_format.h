@@ -63,9 +63,30 @@ struct AsWrittenReads {
     // on, each a record as written ended by a carriage return and a line feed, for as long
     // as they are so and the first group's records_in_row lets: copied as one span. Returns
     // the number of records taken, each a group of targets, and sets `bytes` to their
-    // length with their line ends.
+    // length with their line ends. With `leave_last` set, a run that fills every target
+    // given is only checked: its text stays in `held` for the caller to take.
     std::size_t (*take_record_run)(std::string_view held, std::span<const FreeTarget> targets,
-                                   std::size_t& bytes) = nullptr;
+                                   std::size_t& bytes, bool leave_last) = nullptr;
+};
+
+// What a read's caller may ask of it besides the targets, for targets held as the columns of
+// records (a data block's stations, in one table for every input): that the records as
+// written which fill the last targets be left where the reader holds them, so that they are
+// copied once, from there to where they go, instead of into the targets first.
+struct HeldRecords {
+    // Set by the caller when some targets' columns do not hold their earlier values (their
+    // records were left held by an earlier read): called once before a target held as
+    // columns is filled value by value or left as it was, to put those values in place for
+    // the targets from `from_target` on. The targets before it hold what this read gave them,
+    // whole groups taken as written, which the earlier values must not replace.
+    void (*put_earlier_values)(void* context, std::size_t from_target) = nullptr;
+    void* context = nullptr;
+    // Set by the read: the records left held, `records` of them for the groups of targets
+    // from `first_target` on, their text with its line ends valid until the reader reads
+    // again. 0 records when none were left.
+    std::size_t first_target = 0;
+    std::size_t records = 0;
+    std::string_view text;
 };
 
 class FreeFormatReader {
@@ -80,7 +101,7 @@ public:
     // otherwise the end of the file, like any value the targets cannot take, raises a
     // RunFailure.
     FreeReadOutcome read(RecordReader& in, std::span<const FreeTarget> targets,
-                         bool accept_end_of_file);
+                         bool accept_end_of_file, HeldRecords* held = nullptr);
 
 private:
     AsWrittenReads groups_;

@@ -1,9 +1,13 @@
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "base/run_failure.h"
 #include "textio/free_format.h"
+#include "textio/common_number_scan.h"
 #include "textio/common_value_text.h"
+#include "textio/nearest_float.h"
 #include "textio/long_value_text.h"
 #include "textio/number_format.h"
 #include "textio/shown_text.h"
@@ -15,9 +19,9 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Where a read is, for diagnostics and for fetching records: `record` is the record, or
-// the piece of it that the reader last handed out.
-struct Scan {
+// Where a read is, for diagnostics: `record` is the record, or the piece of it that the
+// reader last handed out.
+struct ReadPlace {
     RecordReader& in;
     std::string_view record;
 
@@ -45,57 +49,144 @@ std::string shown(const ValueTexts& text) { return shown_text(text.head, text.le
 constexpr std::size_t kLongValueText = 256;
 
 // A value that begins with "(" where a number is expected.
-void refuse_parenthesis(const Scan& scan, const ValueTexts& text, std::uint64_t at) {
-    if (text.head.front() == '(') scan.fail(8, at, shown(text) + " is not a number");
+void refuse_parenthesis(const ReadPlace& place, const ValueTexts& text, std::uint64_t at) {
+    if (text.head.front() == '(') place.fail(8, at, shown(text) + " is not a number");
 }
 
+// The station record's fields, `I4` and `F8.3`, are blanked by stores of a fixed size before
+// their numbers are filled in; fields of other widths by the formats themselves.
+constexpr char kBlanks[] = "        ";
+
 void put_integer(const FreeTarget& target, std::int32_t value) {
+    char* const field = static_cast<char*>(target.place);
     if (target.columns == 0) {
         *static_cast<std::int32_t*>(target.place) = value;
+    } else if (target.columns == 4) {
+        std::memcpy(field, kBlanks, 4);
+        fill_integer_field(value, 4, field);
     } else {
-        format_integer_field(value, target.columns, static_cast<char*>(target.place));
+        format_integer_field(value, target.columns, field);
     }
 }
 
 void put_real(const FreeTarget& target, float value) {
+    char* const field = static_cast<char*>(target.place);
     if (target.columns == 0) {
         *static_cast<float*>(target.place) = value;
+    } else if (target.columns == 8) {
+        std::memcpy(field, kBlanks, 8);
+        fill_real_field(value, 8, target.decimals, field);
     } else {
-        format_real_field(value, target.columns, target.decimals, static_cast<char*>(target.place));
+        format_real_field(value, target.columns, target.decimals, field);
     }
+}
+
+// The most a whole number of thousandths may be for an `F8.3` field to hold it.
+constexpr std::uint64_t kThousandthsLimit = 10'000'000;
+
+// The most digits after the thousandths that are dropped or rounded: a number of thousandths
+// below kThousandthsLimit has seven digits, and 19 digits are scanned at the most (the
+// rounding's margin, ten to the 15th shifted by up to 14 bits, stays within 64 bits too).
+constexpr int kMostDroppedZeros = 12;
+
+// `digits` over ten to `drop`, rounded down, for `drop` from 1 to kMostDroppedZeros (0
+// otherwise). Each division is by a constant, which compiles to a multiplication.
+std::uint64_t thousandths_of(std::uint64_t digits, int drop) {
+    switch (drop) {
+        case 1: return digits / 10;
+        case 2: return digits / 100;
+        case 3: return digits / 1000;
+        case 4: return digits / 10000;
+        case 5: return digits / 100000;
+        case 6: return digits / 1000000;
+        case 7: return digits / 10000000;
+        case 8: return digits / 100000000;
+        case 9: return digits / 1000000000;
+        case 10: return digits / 10000000000;
+        case 11: return digits / 100000000000;
+        case 12: return digits / 1000000000000;
+        default: return 0;
+    }
+}
+
+// The number's thousandths, rounded to the nearest, where the number's digits beyond them
+// (`rest`, in `drop` places) lie far enough from the halfway point between two thousandths
+// that the float nearest to the number rounds the same way: farther than half the spacing
+// of floats at its magnitude, which is below 2^(bits - 25) for a number below 2^bits. False
+// where they lie nearer, and the float itself is to be rounded.
+bool round_to_thousandths(std::uint64_t& thousandths, std::uint64_t rest, int drop) {
+    const unsigned bits = static_cast<unsigned>(std::bit_width(thousandths / 1000));
+    const std::uint64_t place = text_words::kPowersOfTen[3 + drop];  // 1 in units of the last digit
+    const std::uint64_t margin = ((place << bits) >> 25) + 1;
+    const std::uint64_t half = 5 * text_words::kPowersOfTen[drop - 1];
+    if (rest + margin > half && rest < half + margin) return false;
+    if (rest > half) ++thousandths;
+    return true;
+}
+
+// Fills an `F8.3` field from the decimal digits themselves when they make a number of
+// thousandths that it holds, or one that rounds to such a number as the float nearest to it
+// does; false otherwise.
+bool put_thousandths(ScannedNumber number, const FreeTarget& target) {
+    if (target.columns != 8 || target.decimals != 3) return false;
+    if (number.digits == 0) number.exponent = 0;
+    if (number.exponent < -3) {
+        // Digits after the thousandths: zeros, as in "2.831500E+02", are passed over; others
+        // round, as in "283.149994".
+        const int drop = -3 - number.exponent;
+        if (drop > kMostDroppedZeros) return false;
+        std::uint64_t thousandths = thousandths_of(number.digits, drop);
+        const std::uint64_t rest = number.digits - thousandths * text_words::kPowersOfTen[drop];
+        if (thousandths >= kThousandthsLimit || (rest != 0 && !round_to_thousandths(thousandths, rest, drop))) {
+            return false;
+        }
+        number.digits = thousandths;
+        number.exponent = -3;
+    }
+    if (number.exponent > 6 || number.digits >= kThousandthsLimit) return false;
+    const std::uint64_t thousandths = number.digits * text_words::kPowersOfTen[3 + number.exponent];
+    if (thousandths >= kThousandthsLimit) return false;
+    fill_thousandths_f8_3(static_cast<std::uint32_t>(thousandths), number.negative, static_cast<char*>(target.place));
+    return true;
+}
+
+// The float nearest to the number when its digits decide it; false when the general rules
+// are to convert the text (a number beyond the float range, or one too close to a point
+// halfway between two floats).
+bool short_float(const ScannedNumber& number, float& value) {
+    float magnitude = 0.0F;
+    if (number.digits != 0 &&
+        nearest_float(number.digits, number.exponent, false, magnitude) != DigitsConversion::nearest) {
+        return false;
+    }
+    value = number.negative ? -magnitude : magnitude;
+    return true;
 }
 
 // A value in a common spelling, converted for its target; nullptr when the text is spelled
 // otherwise. An `F8.3` field is filled from the decimal digits themselves when they make a
 // whole number of thousandths that the field holds.
 const char* put_common_value(const char* text, const char* end, const FreeTarget& target) {
+    ScannedNumber number;
+    const char* stop = scan_common_number(text, number);
+    if (stop == nullptr || (stop != end && !is_value_separator(*stop))) return nullptr;
     if (target.kind == ValueKind::integer) {
-        std::int32_t value;
-        const char* stop = parse_common_integer(text, end, value);
-        if (stop != nullptr) put_integer(target, value);
+        constexpr std::uint64_t kLargestMagnitude = 2147483647;
+        if (number.has_point_or_exponent || number.counted_digits > 10 ||
+            number.digits > kLargestMagnitude + (number.negative ? 1 : 0)) {
+            return nullptr;
+        }
+        put_integer(target, static_cast<std::int32_t>(number.negative ? 0 - number.digits : number.digits));
         return stop;
     }
-    CommonDecimal decimal;
-    const char* stop = parse_common_decimal(text, end, decimal);
-    if (stop == nullptr) return nullptr;
-    constexpr std::uint64_t kThousandthsLimit = 10'000'000;
-    if (target.columns == 8 && target.decimals == 3 && decimal.fraction_digits <= 3 &&
-        decimal.digits < kThousandthsLimit) {
-        static constexpr std::uint32_t kToThousandths[] = {1000, 100, 10, 1};
-        std::uint64_t thousandths = decimal.digits * kToThousandths[decimal.fraction_digits];
-        if (thousandths < kThousandthsLimit) {
-            fill_thousandths_f8_3(static_cast<std::uint32_t>(thousandths), decimal.negative,
-                                   static_cast<char*>(target.place));
-            return stop;
-        }
-    }
+    if (put_thousandths(number, target)) return stop;
     float value;
-    if (!common_decimal_float(decimal, value)) return nullptr;
+    if (!short_float(number, value)) return nullptr;
     put_real(target, value);
     return stop;
 }
 
-void store(const Scan& scan, const ValueTexts& text, std::uint64_t at, const FreeTarget& target) {
+void store(const ReadPlace& place, const ValueTexts& text, std::uint64_t at, const FreeTarget& target) {
     ValueTextResult result;
     if (target.kind == ValueKind::integer) {
         std::int32_t value = 0;
@@ -107,39 +198,39 @@ void store(const Scan& scan, const ValueTexts& text, std::uint64_t at, const Fre
         if (result == ValueTextResult::ok) return put_real(target, value);
     }
     if (result == ValueTextResult::out_of_range) {
-        scan.fail(8, at, shown(text) + " is outside the range of " + kind_name(target.kind));
+        place.fail(8, at, shown(text) + " is outside the range of " + kind_name(target.kind));
     }
-    scan.fail(4, at, shown(text) + " is not " + kind_name(target.kind));
+    place.fail(4, at, shown(text) + " is not " + kind_name(target.kind));
 }
 
 // Stores one value text into every target of `targets`, converting it at most once for
 // each kind.
-void store_repeated(const Scan& scan, const ValueTexts& text, std::uint64_t at,
+void store_repeated(const ReadPlace& place, const ValueTexts& text, std::uint64_t at,
                     std::span<const FreeTarget> targets) {
     std::optional<std::int32_t> integer;
     std::optional<float> real;
     for (const FreeTarget& target : targets) {
         if (target.kind == ValueKind::integer) {
-            if (!integer) store(scan, text, at, FreeTarget(integer.emplace()));
+            if (!integer) store(place, text, at, FreeTarget(integer.emplace()));
             put_integer(target, *integer);
         } else {
-            if (!real) store(scan, text, at, FreeTarget(real.emplace()));
+            if (!real) store(place, text, at, FreeTarget(real.emplace()));
             put_real(target, *real);
         }
     }
 }
 
-std::uint64_t repeat_count(const Scan& scan, const ValueTexts& count_text, std::uint64_t at) {
-    if (count_text.length == 0) scan.fail(8, at, "a repeat \"*\" has no count before it");
+std::uint64_t repeat_count(const ReadPlace& place, const ValueTexts& count_text, std::uint64_t at) {
+    if (count_text.length == 0) place.fail(8, at, "a repeat \"*\" has no count before it");
     std::int32_t count = 0;
     switch (parse_integer_text(count_text.integer, count)) {
         case ValueTextResult::ok: break;
         case ValueTextResult::out_of_range:
-            scan.fail(8, at, "repeat count " + shown(count_text) + " is outside the 32-bit range");
+            place.fail(8, at, "repeat count " + shown(count_text) + " is outside the 32-bit range");
         case ValueTextResult::invalid_character:
-            scan.fail(4, at, "repeat count " + shown(count_text) + " is not an integer");
+            place.fail(4, at, "repeat count " + shown(count_text) + " is not an integer");
     }
-    if (count < 1) scan.fail(8, at, "repeat count " + shown(count_text) + " is below 1");
+    if (count < 1) place.fail(8, at, "repeat count " + shown(count_text) + " is below 1");
     return static_cast<std::uint64_t>(count);
 }
 
@@ -178,14 +269,14 @@ SpelledValue spelled_value(LongValueText& text, std::uint64_t at) {
 // Takes a value text by the general rules, with a repeat count when it holds a "*"; `next`
 // is the character after it. Returns the number of targets it filled or left null, from
 // the first of `targets` on, or 0 when a slash after "r*" ends the read.
-std::size_t take_spelled_value(const Scan& scan, const SpelledValue& text, const char*& next, const char* end,
+std::size_t take_spelled_value(const ReadPlace& place, const SpelledValue& text, const char*& next, const char* end,
                                std::span<const FreeTarget> targets) {
-    refuse_parenthesis(scan, text.whole, text.at);
+    refuse_parenthesis(place, text.whole, text.at);
     if (!text.has_count) {
-        store(scan, text.whole, text.at, targets.front());
+        store(place, text.whole, text.at, targets.front());
         return 1;
     }
-    std::uint64_t count = repeat_count(scan, text.count, text.at);
+    std::uint64_t count = repeat_count(place, text.count, text.at);
     std::size_t taken = count < targets.size() ? static_cast<std::size_t>(count) : targets.size();
     if (text.value.length == 0) {
         // "r*" before a blank, a tab, a comma or the record end: r null values. A slash
@@ -197,170 +288,298 @@ std::size_t take_spelled_value(const Scan& scan, const SpelledValue& text, const
     // The text after "r*" is a value text for the targets, so a further "*" is a character
     // that does not belong to a number.
     const std::uint64_t value_at = text.at + text.count.length + 1;
-    refuse_parenthesis(scan, text.value, value_at);
-    store_repeated(scan, text.value, value_at, targets.first(taken));
+    refuse_parenthesis(place, text.value, value_at);
+    store_repeated(place, text.value, value_at, targets.first(taken));
     return taken;
 }
 
 // A value spelled otherwise than the common way, from `next` to the next separator or `end`.
-std::size_t read_spelled_value(const Scan& scan, const char*& next, const char* end,
+std::size_t read_spelled_value(const ReadPlace& place, const char*& next, const char* end,
                                std::span<const FreeTarget> targets) {
     const char* start = next;
     while (next != end && !is_value_separator(*next)) ++next;
     std::string_view text(start, static_cast<std::size_t>(next - start));
     if (text.size() <= kLongValueText) {
-        return take_spelled_value(scan, spelled_value(text, scan.column_offset(start)), next, end, targets);
+        return take_spelled_value(place, spelled_value(text, place.column_offset(start)), next, end, targets);
     }
     LongValueText long_text;
     long_text.add(text);
-    return take_spelled_value(scan, spelled_value(long_text, scan.column_offset(start)), next, end, targets);
+    return take_spelled_value(place, spelled_value(long_text, place.column_offset(start)), next, end, targets);
 }
+
+// Whether a group read is tried at the start of a group: always, unless it was given up at
+// recent ones. After kTriesInRow tries in a row that it does not take, it passes over 1, 2, 4
+// and so on groups after each (up to 64) before it is tried again, so that a
+// block spelled otherwise costs a few tries, not one a group, and one spelled as written but
+// for a few groups loses little; a group it takes starts the count over.
+class GroupReadTries {
+public:
+    // Whether to try at this group; when not, the group counts as passed over.
+    bool due() {
+        if (to_pass_ == 0) return true;
+        --to_pass_;
+        return false;
+    }
+    void taken() { misses_in_row_ = 0; }
+    void missed() {
+        ++misses_in_row_;
+        if (misses_in_row_ < kTriesInRow) return;
+        const std::uint32_t doublings = misses_in_row_ - kTriesInRow;
+        to_pass_ = doublings < kMostDoublings ? 1U << doublings : 1U << kMostDoublings;
+    }
+
+private:
+    static constexpr std::uint32_t kTriesInRow = 4;
+    static constexpr std::uint32_t kMostDoublings = 6;  // 64 groups
+
+    std::uint32_t misses_in_row_ = 0;
+    std::uint32_t to_pass_ = 0;
+};
+
+// One read of a target list: where it stands in the record, and the target it fills next.
+// Its steps are the reading rules: pass over blanks; at a record's end take the next record,
+// and whole records or groups as the program writes them where the group reads take them;
+// then a value in a common spelling, a comma, a slash, or a value by the general rules.
+class TargetScan {
+public:
+    TargetScan(RecordReader& in, const AsWrittenReads& groups, std::span<const FreeTarget> targets,
+               bool accept_end_of_file, HeldRecords* held)
+        : place_{in, {}},
+          groups_(groups),
+          first_(targets.data()),
+          target_(targets.data()),
+          last_(targets.data() + targets.size()),
+          accept_end_of_file_(accept_end_of_file),
+          held_(held) {
+        if (held_ != nullptr) held_->records = 0;
+    }
+
+    FreeReadOutcome read() {
+        if (!start_record()) return end_of_file();
+        while (target_ != last_) {
+            pass_blanks();
+            if (next_ == end_) {
+                // A record end separates values like a blank.
+                if (piece_goes_on_) {
+                    next_piece();
+                } else if (!start_record()) {
+                    return end_of_file();
+                }
+                continue;
+            }
+            if (piece_goes_on_ && value_goes_past_piece()) [[unlikely]] {
+                keep_earlier_values();
+                std::optional<std::size_t> taken = read_value_across_pieces();
+                if (!taken) continue;
+                if (*taken == 0) return FreeReadOutcome::done;
+                took_values(*taken);
+                continue;
+            }
+            if (target_->starts_group && take_group_values()) continue;
+            // A common value or a comma fills or leaves this target alone.
+            if (target_->columns != 0) keep_earlier_values();
+            const char* stop = put_common_value(next_, end_, *target_);
+            if (stop != nullptr) {
+                next_ = stop;
+                took_values(1);
+                continue;
+            }
+            // No common spelling takes a comma or a slash, and none stores a value then.
+            if (*next_ == ',') {
+                take_comma();
+                continue;
+            }
+            // A slash leaves every target after it alone, and a value with a repeat count fills
+            // or leaves many.
+            keep_earlier_values();
+            if (*next_ == '/') return FreeReadOutcome::done;
+            const std::size_t taken = read_spelled_value(place_, next_, end_, std::span(target_, last_));
+            if (taken == 0) return FreeReadOutcome::done;
+            took_values(taken);
+        }
+        return FreeReadOutcome::done;
+    }
+
+private:
+    FreeReadOutcome end_of_file() {
+        keep_earlier_values();  // the targets after the end keep their values
+        if (accept_end_of_file_) return FreeReadOutcome::end_of_file;
+        throw RunFailure(FailureKind::early_end_of_file,
+                         place_.in.label() + " ended after record " + std::to_string(place_.in.record_number()) +
+                             ", where another value was needed");
+    }
+
+    // Before targets held as columns are filled value by value or left as they were: their
+    // earlier values must be in their columns.
+    void keep_earlier_values() {
+        if (held_ == nullptr || held_->put_earlier_values == nullptr) return;
+        held_->put_earlier_values(held_->context, static_cast<std::size_t>(target_ - first_));
+        held_->put_earlier_values = nullptr;
+    }
+
+    void took_values(std::size_t count) {
+        target_ += count;
+        comma_flag_ = false;
+    }
+
+    // A comma after a value or a repeat count separates; any other is a null value, and the
+    // target keeps its value.
+    void take_comma() {
+        ++next_;
+        if (comma_flag_) ++target_;
+        comma_flag_ = true;
+    }
+
+    // Blanks and tabs: a lone blank, which parts most values, by itself, longer runs of
+    // blanks a word at a time, tabs one by one. The character past the record is neither a
+    // blank nor part of a value, so neither this scan nor those of the common spellings test
+    // for the end.
+    void pass_blanks() {
+        for (;;) {
+            if (*next_ == ' ') {
+                if (next_[1] != ' ') {
+                    ++next_;
+                } else {
+                    unsigned blanks = 0;
+                    do {
+                        blanks = text_words::leading_blanks(text_words::load_word(next_));
+                        next_ += blanks;
+                    } while (blanks == 8);
+                }
+            }
+            if (*next_ != '\t') return;
+            ++next_;
+        }
+    }
+
+    // At the first value of a group: the group's values as the program writes them, when the
+    // group reads are due and take them.
+    bool take_group_values() {
+        if (take_values_ == nullptr || !value_tries_.due()) return false;
+        const std::size_t taken = take_values_(next_, end_, std::span(target_, last_));
+        if (taken == 0) {
+            value_tries_.missed();
+            return false;
+        }
+        value_tries_.taken();
+        took_values(taken);
+        return true;
+    }
+
+    void hold_record() {
+        next_ = place_.record.data();
+        end_ = next_ + place_.record.size();
+        piece_goes_on_ = place_.in.record_continues();
+        take_values_ = piece_goes_on_ ? nullptr : groups_.take_values;
+    }
+
+    // Takes the next record, and records whole for as long as they are spelled as their
+    // group of targets writes them; false at the end of the file. Called only when no
+    // piece goes on.
+    bool start_record() {
+        for (;;) {
+            if (!place_.in.next_record(place_.record)) return false;
+            hold_record();
+            if (piece_goes_on_) [[unlikely]] return true;
+            if (!take_whole_records()) return true;
+        }
+    }
+
+    // The record just taken, and the records as written that follow it in a run, when the
+    // group reads take the first; false when they do not, or when no targets are left.
+    bool take_whole_records() {
+        if (groups_.take_record == nullptr || target_ == last_ || !target_->starts_group || !record_tries_.due()) {
+            return false;
+        }
+        const std::size_t taken = groups_.take_record(place_.record, std::span(target_, last_));
+        if (taken == 0) {
+            record_tries_.missed();
+            return false;
+        }
+        record_tries_.taken();
+        took_values(taken);
+        next_ = end_;
+        if (target_ == last_) return false;
+        // The records after one spelled as written most often are too: a run of them is
+        // checked in one sweep and copied as one span, or, when it fills the last targets
+        // and the caller asks, left where the reader holds it.
+        if (groups_.take_record_run != nullptr && target_->starts_group) {
+            std::size_t bytes = 0;
+            const std::string_view held = place_.in.held_ahead();
+            const std::size_t records = groups_.take_record_run(held, std::span(target_, last_), bytes, held_ != nullptr);
+            if (records != 0) {
+                place_.in.pass_records(bytes, static_cast<std::int64_t>(records));
+                if (held_ != nullptr && target_ + records * taken == last_) {
+                    held_->first_target = static_cast<std::size_t>(target_ - first_);
+                    held_->records = records;
+                    held_->text = held.substr(0, bytes);
+                }
+                target_ += records * taken;
+            }
+        }
+        return target_ != last_;
+    }
+
+    // Takes the next piece of the record, the characters from `next_` on carried into it.
+    void next_piece() {
+        place_.in.more_of_record(place_.record, static_cast<std::size_t>(end_ - next_));
+        hold_record();
+    }
+
+    // Whether the value text from `next_` on reaches the end of a piece that goes on.
+    bool value_goes_past_piece() const {
+        const char* text_end = next_;
+        while (text_end != end_ && !is_value_separator(*text_end)) ++text_end;
+        return text_end == end_;
+    }
+
+    // A value text from `next_` on that the piece holds only the start of: short, it is
+    // carried into the next piece and read there; longer, it is taken piece by piece as its
+    // digests. Returns the targets it filled or left null, as read_spelled_value does, or
+    // nothing when it is to be read again in the next piece.
+    std::optional<std::size_t> read_value_across_pieces() {
+        const std::size_t held = static_cast<std::size_t>(end_ - next_);
+        if (held <= kLongValueText && held <= place_.in.max_carried()) {
+            next_piece();
+            return std::nullopt;
+        }
+        const std::uint64_t at = place_.column_offset(next_);
+        LongValueText text;
+        for (;;) {
+            const char* start = next_;
+            while (next_ != end_ && !is_value_separator(*next_)) ++next_;
+            text.add(std::string_view(start, static_cast<std::size_t>(next_ - start)));
+            if (next_ != end_ || !piece_goes_on_) break;
+            next_piece();
+        }
+        return take_spelled_value(place_, spelled_value(text, at), next_, end_, std::span(target_, last_));
+    }
+
+    ReadPlace place_;
+    const AsWrittenReads& groups_;
+    // The group values read while the record is held whole, nullptr while a piece goes on:
+    // a value may then go on too, and the group reads, which take many at once, are not tried.
+    decltype(AsWrittenReads::take_values) take_values_ = nullptr;
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    const FreeTarget* const first_;
+    const FreeTarget* target_;
+    const FreeTarget* const last_;
+    const bool accept_end_of_file_;
+    HeldRecords* const held_;
+    bool comma_flag_ = true;
+    // Set while the text held is a piece of a record that goes on past `end_`.
+    bool piece_goes_on_ = false;
+    // The reads of whole records, at each record's start, and those of a group's values.
+    GroupReadTries record_tries_;
+    GroupReadTries value_tries_;
+};
 
 }  // namespace
 
 FreeReadOutcome FreeFormatReader::read(RecordReader& in, std::span<const FreeTarget> targets,
-                                       bool accept_end_of_file) {
-    Scan scan{in, {}};
-    auto end_of_file = [&]() {
-        if (accept_end_of_file) return FreeReadOutcome::end_of_file;
-        throw RunFailure(FailureKind::early_end_of_file,
-                         in.label() + " ended after record " + std::to_string(in.record_number()) +
-                             ", where another value was needed");
-    };
-    const char* next = nullptr;
-    const char* end = nullptr;
-    bool comma_flag = true;
-    const FreeTarget* target = targets.data();
-    const FreeTarget* const last = target + targets.size();
-    // Set while the text held is a piece of a record that goes on past `end`: a value may
-    // then go on too, and the group reads, which take many values at once, are not tried.
-    bool piece_goes_on = false;
-    auto take_values = groups_.take_values;
-
-    auto hold_piece = [&]() {
-        next = scan.record.data();
-        end = next + scan.record.size();
-        piece_goes_on = in.record_continues();
-        take_values = piece_goes_on ? nullptr : groups_.take_values;
-    };
-    // Takes the next record, and records whole for as long as they are spelled as their
-    // group of targets writes them; false at the end of the file. Called only when no
-    // piece goes on.
-    auto start_record = [&]() {
-        for (;;) {
-            if (!in.next_record(scan.record)) return false;
-            next = scan.record.data();
-            end = next + scan.record.size();
-            if (in.record_continues()) [[unlikely]] {
-                hold_piece();
-                return true;
-            }
-            if (groups_.take_record == nullptr || target == last || !target->starts_group) return true;
-            std::size_t taken = groups_.take_record(scan.record, std::span(target, last));
-            if (taken == 0) return true;
-            target += taken;
-            comma_flag = false;
-            next = end;
-            if (target == last) return true;
-            // The records after one spelled as written most often are too: a run of them is
-            // checked in one sweep and copied as one span.
-            if (groups_.take_record_run != nullptr && target->starts_group) {
-                std::size_t bytes = 0;
-                const std::size_t records = groups_.take_record_run(in.held_ahead(), std::span(target, last), bytes);
-                if (records != 0) {
-                    in.pass_records(bytes, static_cast<std::int64_t>(records));
-                    target += records * taken;
-                    if (target == last) return true;
-                }
-            }
-        }
-    };
-    // Takes the next piece of the record, the characters from `next` on carried into it.
-    auto next_piece = [&]() {
-        in.more_of_record(scan.record, static_cast<std::size_t>(end - next));
-        hold_piece();
-    };
-    // A value text from `next` on that the piece holds only the start of: short, it is
-    // carried into the next piece and read there; longer, it is taken piece by piece as
-    // its digests. Returns the targets it filled or left null, as read_spelled_value does,
-    // or nothing when it is to be read again in the next piece.
-    auto read_value_across_pieces = [&]() -> std::optional<std::size_t> {
-        const std::size_t held = static_cast<std::size_t>(end - next);
-        if (held <= kLongValueText && held <= in.max_carried()) {
-            next_piece();
-            return std::nullopt;
-        }
-        const std::uint64_t at = scan.column_offset(next);
-        LongValueText text;
-        for (;;) {
-            const char* start = next;
-            while (next != end && !is_value_separator(*next)) ++next;
-            text.add(std::string_view(start, static_cast<std::size_t>(next - start)));
-            if (next != end || !piece_goes_on) break;
-            next_piece();
-        }
-        return take_spelled_value(scan, spelled_value(text, at), next, end, std::span(target, last));
-    };
-
-    if (!start_record()) return end_of_file();
-    while (target != last) {
-        // The character past the record is neither a blank nor part of a value, so neither
-        // this scan nor those of the common spellings test for the end.
-        for (;;) {
-            while (*next == ' ') ++next;
-            if (*next != '\t') break;
-            ++next;
-        }
-        if (next == end) {
-            // A record end separates values like a blank.
-            if (piece_goes_on) {
-                next_piece();
-            } else if (!start_record()) {
-                return end_of_file();
-            }
-            continue;
-        }
-        if (piece_goes_on) [[unlikely]] {
-            const char* text_end = next;
-            while (text_end != end && !is_value_separator(*text_end)) ++text_end;
-            if (text_end == end) {
-                std::optional<std::size_t> taken = read_value_across_pieces();
-                if (!taken) continue;
-                if (*taken == 0) return FreeReadOutcome::done;
-                target += *taken;
-                comma_flag = false;
-                continue;
-            }
-        }
-        if (target->starts_group && take_values != nullptr) {
-            std::size_t taken = take_values(next, end, std::span(target, last));
-            if (taken != 0) {
-                target += taken;
-                comma_flag = false;
-                continue;
-            }
-        }
-        const char* stop = put_common_value(next, end, *target);
-        if (stop != nullptr) {
-            next = stop;
-            comma_flag = false;
-            ++target;
-            continue;
-        }
-        // Neither common spelling takes a comma or a slash, and neither stores a value then.
-        if (*next == ',') {
-            ++next;
-            if (comma_flag) ++target;  // a null value: the target keeps its value
-            comma_flag = true;
-            continue;
-        }
-        if (*next == '/') return FreeReadOutcome::done;
-        comma_flag = false;
-        std::size_t taken = read_spelled_value(scan, next, end, std::span(target, last));
-        if (taken == 0) return FreeReadOutcome::done;
-        target += taken;
-    }
-    return FreeReadOutcome::done;
+                                       bool accept_end_of_file, HeldRecords* held) {
+    return TargetScan(in, groups_, targets, accept_end_of_file, held).read();
 }
 
 }  // namespace korvalen

@@ -438,8 +438,8 @@ template <const RecordLayout& Layout>
 
 template <const RecordLayout& Layout>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_record_run(
-    std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
-    return take_record_run_as_written<Layout, is_avx2_line_as_written<Layout>>(held, targets, bytes);
+    std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes, bool leave_last) {
+    return take_record_run_as_written<Layout, is_avx2_line_as_written<Layout>>(held, targets, bytes, leave_last);
 }
 
 template <const RecordLayout& Layout>

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textio/text_words.h"
 #include "textio/vector_instructions.h"
 
 namespace korvalen::as_written {
@@ -42,15 +43,17 @@ constexpr std::uint64_t columns_below(std::size_t count) {
 }
 #endif
 
+// Adds the classes of 64 characters, a word of eight columns at a time.
 inline void add_characters(ColumnClasses& classes, const char* text) {
-    for (std::size_t i = 0; i < 64; ++i) {
-        std::uint64_t bit = std::uint64_t{1} << i;
-        char c = text[i];
-        if (c == ' ') classes.blank |= bit;
-        if (c == '-') classes.minus |= bit;
-        if (c == '.') classes.point |= bit;
-        if (c >= '0' && c <= '9') classes.digit |= bit;
-        if (c == '0') classes.zero |= bit;
+    using namespace text_words;
+    for (std::size_t word_index = 0; word_index < 8; ++word_index) {
+        const std::uint64_t word = load_word(text + 8 * word_index);
+        const std::size_t shift = 8 * word_index;
+        classes.blank |= column_bits(columns_holding(word, ' ')) << shift;
+        classes.minus |= column_bits(columns_holding(word, '-')) << shift;
+        classes.point |= column_bits(columns_holding(word, '.')) << shift;
+        classes.digit |= column_bits(~not_digit_marks(digit_values(word)) & kHighBits) << shift;
+        classes.zero |= column_bits(columns_holding(word, '0')) << shift;
     }
 }
 
@@ -85,8 +88,9 @@ struct PortableColumns {
             blanks |= static_cast<std::uint64_t>(matches) << (16 * chunk);
         }
 #else
-        for (std::size_t i = 0; i < 64; ++i) {
-            if (text[i] == ' ') blanks |= std::uint64_t{1} << i;
+        for (std::size_t word_index = 0; word_index < 8; ++word_index) {
+            const std::uint64_t word = text_words::load_word(text + 8 * word_index);
+            blanks |= text_words::column_bits(text_words::columns_holding(word, ' ')) << (8 * word_index);
         }
 #endif
         return blanks;

@@ -116,8 +116,10 @@ std::size_t take_portable_record(std::string_view record, std::span<const FreeTa
 }
 
 template <const RecordLayout& Layout>
-std::size_t take_portable_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes) {
-    return take_record_run_as_written<Layout, is_portable_line_as_written<Layout>>(held, targets, bytes);
+std::size_t take_portable_record_run(std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes,
+                                     bool leave_last) {
+    return take_record_run_as_written<Layout, is_portable_line_as_written<Layout>>(held, targets, bytes,
+                                                                                    leave_last);
 }
 
 template <const RecordLayout& Layout>

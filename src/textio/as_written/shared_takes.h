@@ -97,11 +97,12 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 // [R2] Takes the run of records from the start of `held` whose lines `IsLineAsWritten` finds
 // spelled as `Layout` writes them, each ended by a carriage return and a line feed, one group
 // of targets each, up to the number of groups whose records the first group says lie in a
-// row as in `held`: the run is copied as one span. See AsWrittenReads::take_record_run.
+// row as in `held`: the run is copied as one span, unless `leave_last` leaves a run that fills
+// every target in `held`. See AsWrittenReads::take_record_run.
 template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 [[gnu::always_inline]] inline std::size_t take_record_run_as_written(std::string_view held,
                                                                     std::span<const FreeTarget> targets,
-                                                                    std::size_t& bytes) {
+                                                                    std::size_t& bytes, bool leave_last) {
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kLine = record_length(Layout) + 2;
     const FreeTarget& first = targets[0];
@@ -115,8 +116,11 @@ template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
     // within the reader's slack.
     while (line != lines_end && IsLineAsWritten(line)) line += kLine;
     bytes = static_cast<std::size_t>(line - held.data());
-    std::memcpy(static_cast<char*>(first.place) - offset_of(Layout, 0), held.data(), bytes);
-    return bytes / kLine;
+    const std::size_t records = bytes / kLine;
+    if (!leave_last || records * kFields != targets.size()) {
+        std::memcpy(static_cast<char*>(first.place) - offset_of(Layout, 0), held.data(), bytes);
+    }
+    return records;
 }
 
 // Takes a group whose text from `window` on is its record as `Layout` writes it, fields and

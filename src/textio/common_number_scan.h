@@ -1,0 +1,132 @@
+#pragma once
+// The scan of a number in a common spelling, its digits gathered eight columns at a time: an
+// optional sign, digits with at most one point among them, and optionally an exponent (E, D
+// or Q in either case with an optionally signed integer, or a sign and an integer directly
+// after the digits). Everything else, and numbers of more digits than a 64-bit integer holds,
+// is left to the general rules (general_value_text.h), which give the same value for every
+// text taken here.
+
+#include <cstdint>
+
+#include "textio/text_words.h"
+
+namespace korvalen {
+
+// A number as its scan finds it: `digits` times ten to `exponent`, with the sign.
+struct ScannedNumber {
+    std::uint64_t digits = 0;
+    std::int32_t exponent = 0;
+    bool negative = false;
+    // A point or an exponent was written: the text is no integer's.
+    bool has_point_or_exponent = false;
+    // How many digits the mantissa held after the zeros that lead it.
+    std::uint32_t counted_digits = 0;
+};
+
+namespace number_scan {
+
+// The most digits taken in the exponent: more than any float needs, few enough that the
+// exponent's sum with the count of decimals cannot overflow.
+inline constexpr int kMostExponentDigits = 4;
+
+// Appends the digits from `text` on to `number`, a word at a time; returns the first column
+// that is not a digit. Past 19 counted digits, `digits` is of no use and the count says so
+// (zeros after the point that lead a number below 1 count too: such numbers of more than 19
+// digits are left to the general rules).
+inline const char* gather_digits(const char* text, ScannedNumber& number) {
+    for (;;) {
+        const std::uint64_t values = text_words::digit_values(text_words::load_word(text));
+        const unsigned count = text_words::leading_digits(values);
+        if (count == 0) return text;
+        number.digits = number.digits * text_words::kPowersOfTen[count] + text_words::digits_number(values, count);
+        number.counted_digits += count;
+        text += count;
+        if (count < 8) return text;
+    }
+}
+
+inline bool is_exponent_letter(char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    return lower == 'e' || lower == 'd' || lower == 'q';
+}
+
+}  // namespace number_scan
+
+// The mantissa from `text` on (after its sign) when it ends within the next eight columns,
+// as most do: its digits found and gathered from one word, the point taken out of it first.
+// Returns the column after the mantissa, `text` itself when the mantissa goes on past the
+// word, or nullptr when there is no number there.
+inline const char* scan_short_mantissa(const char* text, ScannedNumber& number) {
+    const std::uint64_t values = text_words::digit_values(text_words::load_word(text));
+    const std::uint64_t not_digits = text_words::not_digit_marks(values);
+    const unsigned whole = text_words::columns_before(not_digits);
+    if (whole == 8) return text;
+    std::uint64_t digits = values;
+    unsigned count = whole;
+    unsigned length = whole;
+    if (text[whole] == '.') {
+        number.has_point_or_exponent = true;
+        // The fraction's digits, moved one column down over the point.
+        length = text_words::columns_before(not_digits & ~(text_words::kHighBits & (text_words::kColumnBits << (8 * whole))));
+        if (length == 8) return text;
+        const std::uint64_t below_point = (std::uint64_t{1} << (8 * whole)) - 1;
+        digits = (values & below_point) | ((values >> 8) & ~below_point);
+        count = length - 1;
+        number.exponent = -static_cast<std::int32_t>(count - whole);
+    }
+    if (count == 0) return nullptr;
+    number.digits = text_words::digits_number(digits, count);
+    number.counted_digits = count;
+    return text + length;
+}
+
+// The mantissa from `text` on, however long, its digits gathered a word at a time.
+inline const char* scan_long_mantissa(const char* text, ScannedNumber& number) {
+    using namespace number_scan;
+    number.digits = 0;
+    number.counted_digits = 0;
+    const char* const first = text;
+    while (*text == '0') ++text;
+    text = gather_digits(text, number);
+    const char* fraction = text;
+    if (*text == '.') {
+        number.has_point_or_exponent = true;
+        fraction = ++text;
+        text = gather_digits(text, number);
+    }
+    const auto fraction_digits = static_cast<std::int64_t>(text - fraction);
+    if (text - first == (number.has_point_or_exponent ? 1 : 0) || number.counted_digits > 19) return nullptr;
+    if (fraction_digits > 1'000'000) return nullptr;
+    number.exponent = -static_cast<std::int32_t>(fraction_digits);
+    return text;
+}
+
+// Scans a number from `text` on; returns the column after it, or nullptr when the text is not
+// a number in a common spelling. Whether a separator follows is the caller's to check. The
+// scan reads up to eight columns past every run of digits, so the text must go on readably
+// for as far, and the character at its end must be no digit, sign, point or exponent letter.
+inline const char* scan_common_number(const char* text, ScannedNumber& number) {
+    using namespace number_scan;
+    number = ScannedNumber{};
+    if (*text == '-' || *text == '+') number.negative = *text++ == '-';
+    const char* after = scan_short_mantissa(text, number);
+    if (after == text) after = scan_long_mantissa(text, number);
+    if (after == nullptr) return nullptr;
+    text = after;
+    const bool letter = is_exponent_letter(*text);
+    if (!letter && *text != '+' && *text != '-') return text;
+    number.has_point_or_exponent = true;
+    if (letter) ++text;
+    bool negative_exponent = false;
+    if (*text == '-' || *text == '+') negative_exponent = *text++ == '-';
+    std::int32_t exponent = 0;
+    const char* const exponent_first = text;
+    while (static_cast<unsigned char>(*text - '0') < 10 && text - exponent_first < kMostExponentDigits) {
+        exponent = exponent * 10 + (*text++ - '0');
+    }
+    if (text == exponent_first || static_cast<unsigned char>(*text - '0') < 10) return nullptr;
+    number.exponent += negative_exponent ? -exponent : exponent;
+    return text;
+}
+
+}  // namespace korvalen
