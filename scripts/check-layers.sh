@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Checks the layering of the sources (docs/design.md): a file includes headers of its own
-# folder and of the folders below it, never of one above; outside textio/as_written/
-# only its door, read_sets.h, is included; and every source file is built, listed in the
-# CMakeLists.txt of src/, tests/, bench/ or fuzz/. Prints each breach and fails when there is
-# one.
+# Checks the layering of the sources (docs/design.md): a file of src/ includes headers of its
+# own folder and of the folders below it, never of one above nor of the tests or the tools;
+# outside textio/as_written/ only its door, read_sets.h, is included; and every .cpp file is
+# built, listed in the CMakeLists.txt of src/, tests/, bench/ or fuzz/. Prints each breach and
+# fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -72,5 +72,5 @@ while IFS= read -r file; do
   fi
 done < <(find fuzz -name '*.cpp' | sort)
 
-[ "$failed" -eq 0 ] && echo "every include points down the layers, and every source is built"
+[ "$failed" -eq 0 ] && echo "every include points down the layers, and every .cpp file is built"
 exit "$failed"
