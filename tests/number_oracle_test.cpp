@@ -32,6 +32,7 @@
 #include "textio/general_value_text.h"
 #include "textio/nearest_float.h"
 #include "textio/number_format.h"
+#include "textio/record_layout.h"
 #include "textio/record_reader.h"
 
 namespace korvalen::testing {
@@ -413,13 +414,9 @@ void check_real_text(const Spellings& spellings, Mismatches& mismatches) {
                        (status == 0 ? bits_of(read) : "exit status " + std::to_string(status)) + ", expected " +
                        (overflow ? std::string("out of range") : bits_of(expected)));
     }
+    static constexpr RecordLayout kField = layout("F8.3");
     char field[8];
-    FreeTarget field_target;
-    field_target.kind = ValueKind::real;
-    field_target.place = field;
-    field_target.columns = 8;
-    field_target.decimals = 3;
-    const int field_status = read_free_value(spellings.text, field_target);
+    const int field_status = read_free_value(spellings.text, FreeTarget(kField.steps[0], field));
     const std::string expected_field = overflow ? std::string() : oracle_f83(expected);
     if (overflow ? field_status != kOutOfRangeStatus
                  : field_status != 0 || std::string_view(field, 8) != expected_field) {
