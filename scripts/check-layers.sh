@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Checks the layering of the sources (docs/design.md): a file includes headers of its own
-# folder and of the folders below it, never of one above; outside textio/as_written/
-# only its door, read_sets.h, is included; and every source file is built, listed in the
-# CMakeLists.txt of src/, tests/, bench/ or fuzz/. Prints each breach and fails when there is
-# one.
+# Checks the layering of the sources (docs/design.md): a file of src/ includes headers of its
+# own folder and of the folders below it, never of one above nor of the tests or the tools;
+# outside textio/as_written/ only its door, read_sets.h, is included; and every .cpp file is
+# built, listed in the CMakeLists.txt of src/, tests/, bench/ or fuzz/. Prints each breach and
+# fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,21 +44,16 @@ while IFS= read -r file; do
   breach "$file includes a header of tests/, fuzz/ or bench/"
 done < <(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(support/|run_harness|surf_fixture|fuzz_|sample_data)' src || true)
 
-while IFS= read -r file; do
-  relative=${file#src/}
-  [ "$relative" = main.cpp ] && continue
-  grep -qE "^[[:space:]]*${relative//./\\.}\$" src/CMakeLists.txt || breach "$file is not listed in src/CMakeLists.txt"
-done < <(find src -name '*.cpp' | sort)
-while IFS= read -r file; do
-  relative=${file#tests/}
-  grep -qE "(^|[[:space:]])${relative//./\\.}(\$|[[:space:])])" tests/CMakeLists.txt ||
-    breach "$file is not listed in tests/CMakeLists.txt"
-done < <(find tests -name '*.cpp' | sort)
-while IFS= read -r file; do
-  relative=${file#bench/}
-  grep -qE "(^|[[:space:](])${relative//./\\.}(\$|[[:space:])])" bench/CMakeLists.txt ||
-    breach "$file is not listed in bench/CMakeLists.txt"
-done < <(find bench -name '*.cpp' | sort)
+# Whether the CMake list $2 names the file $1 as a word of its own.
+listed() { grep -qE "(^|[[:space:](])${1//./\\.}(\$|[[:space:])])" "$2"; }
+
+# src/main.cpp is the program's own source, built by the top CMakeLists.txt.
+for folder in src tests bench; do
+  while IFS= read -r file; do
+    [ "$file" = src/main.cpp ] && continue
+    listed "${file#"$folder"/}" "$folder/CMakeLists.txt" || breach "$file is not listed in $folder/CMakeLists.txt"
+  done < <(find "$folder" -name '*.cpp' | sort)
+done
 # A fuzz target's source is built by its name in the list of targets, any other by its file name.
 fuzz_targets=" $(sed -nE 's/^[[:space:]]*set\(KORVALEN_FUZZ_TARGETS (.*)\)/\1/p' fuzz/CMakeLists.txt) "
 while IFS= read -r file; do
@@ -67,10 +62,9 @@ while IFS= read -r file; do
     [[ "$fuzz_targets" == *" ${relative%_fuzz.cpp} "* ]] ||
       breach "$file is not a target of KORVALEN_FUZZ_TARGETS in fuzz/CMakeLists.txt"
   else
-    grep -qE "(^|[[:space:](])${relative//./\\.}(\$|[[:space:])])" fuzz/CMakeLists.txt ||
-      breach "$file is not listed in fuzz/CMakeLists.txt"
+    listed "$relative" fuzz/CMakeLists.txt || breach "$file is not listed in fuzz/CMakeLists.txt"
   fi
 done < <(find fuzz -name '*.cpp' | sort)
 
-[ "$failed" -eq 0 ] && echo "every include points down the layers, and every source is built"
+[ "$failed" -eq 0 ] && echo "every include points down the layers, and every .cpp file is built"
 exit "$failed"

@@ -1,8 +1,10 @@
 // The number conversions checked against glibc's exact ones on many values: the F8.3 field
-// against snprintf("%8.3f"), real value texts (and the product of their leading digits on
-// its own, whatever the machine's float arithmetic) against strtof, integer texts against
-// their digits; and the F8.3 field written from a count of thousandths against the field of
-// the nearest float, for every count below 10^7. A bounded sample runs by default;
+// against snprintf("%8.3f"); real value texts against strtof, by the general rules and as
+// the free-format reader takes them into a number and into an F8.3 field (and the product
+// of their leading digits on its own, whatever the machine's float arithmetic); integer
+// texts against their digits, by the general rules and by the reader; and the F8.3 field
+// written from a count of thousandths against the field of the nearest float, for every
+// count below 10^7. A bounded sample runs by default;
 // KORVALEN_FULL_ORACLE=1 runs every float in [1, 1024) of both signs and millions of random
 // values, on every processor.
 
@@ -20,14 +22,18 @@
 #include <limits>
 #include <mutex>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "textio/common_value_text.h"
-#include "textio/number_format.h"
+#include "base/run_failure.h"
+#include "textio/free_format.h"
 #include "textio/general_value_text.h"
 #include "textio/nearest_float.h"
+#include "textio/number_format.h"
+#include "textio/record_layout.h"
+#include "textio/record_reader.h"
 
 namespace korvalen::testing {
 namespace {
@@ -74,6 +80,23 @@ void check_items(std::uint64_t count, std::uint64_t seed, Mismatches& mismatches
     work();
     for (std::thread& thread : pool) thread.join();
 }
+
+// Reads `text`, alone on a record, into `target` as the free-format reader reads every value
+// text: by the scan of the common spellings where it takes the text, otherwise by the general
+// rules. Returns the exit status of the failure the read raises, or 0 when it takes the text.
+int read_free_value(const std::string& text, const FreeTarget& target) {
+    RecordReader in = RecordReader::over_bytes(text + "\n");
+    try {
+        FreeFormatReader().read(in, std::span(&target, 1), false);
+    } catch (const RunFailure& failure) {
+        return failure.exit_status();
+    }
+    return 0;
+}
+
+constexpr int kOutOfRangeStatus = 8;
+
+std::string in_quotes(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 std::string bits_of(float value) {
     char text[64];
@@ -380,15 +403,27 @@ void check_real_text(const Spellings& spellings, Mismatches& mismatches) {
                        ", expected " + (overflow ? std::string("out of range") : bits_of(expected)));
     }
 
-    // The short path must take the same value for every text it takes.
-    const char* begin = spellings.text.data();
-    const char* end = begin + spellings.text.size();
-    float common = 0.0F;
-    CommonDecimal decimal;
-    if (parse_common_decimal(begin, end, decimal) != nullptr && common_decimal_float(decimal, common) &&
-        (overflow || std::bit_cast<std::uint32_t>(common) != std::bit_cast<std::uint32_t>(expected))) {
-        mismatches.add("short path \"" + spellings.text + "\": " + bits_of(common) + ", expected " +
+    // The reader must give the same float, and in an F8.3 field the field of that float,
+    // on every path it takes: the scan of the common spellings, the field filled from the
+    // decimal digits themselves, the general rules.
+    float read = 0.0F;
+    const int status = read_free_value(spellings.text, FreeTarget(read));
+    if (overflow ? status != kOutOfRangeStatus
+                 : status != 0 || std::bit_cast<std::uint32_t>(read) != std::bit_cast<std::uint32_t>(expected)) {
+        mismatches.add("reader " + in_quotes(spellings.text) + ": " +
+                       (status == 0 ? bits_of(read) : "exit status " + std::to_string(status)) + ", expected " +
                        (overflow ? std::string("out of range") : bits_of(expected)));
+    }
+    static constexpr RecordLayout kField = layout("F8.3");
+    char field[8];
+    const int field_status = read_free_value(spellings.text, FreeTarget(kField.steps[0], field));
+    const std::string expected_field = overflow ? std::string() : oracle_f83(expected);
+    if (overflow ? field_status != kOutOfRangeStatus
+                 : field_status != 0 || std::string_view(field, 8) != expected_field) {
+        mismatches.add("reader into F8.3 " + in_quotes(spellings.text) + ": " +
+                       (field_status == 0 ? in_quotes(std::string_view(field, 8))
+                                          : "exit status " + std::to_string(field_status)) +
+                       ", expected " + (overflow ? std::string("out of range") : in_quotes(expected_field)));
     }
 }
 
@@ -522,10 +557,11 @@ TEST(NumberOracle, IntegerTextsReadTheirDigitsOrAreOutOfRange) {
                                            : result == ValueTextResult::out_of_range;
                     if (!agrees) m.add("\"" + text + "\": got " + std::to_string(value));
 
-                    std::int32_t common = 0;
-                    if (parse_common_integer(text.data(), text.data() + text.size(), common) != nullptr &&
-                        (!in_range || common != wanted)) {
-                        m.add("short path \"" + text + "\": got " + std::to_string(common));
+                    std::int32_t read = 0;
+                    const int status = read_free_value(text, FreeTarget(read));
+                    if (in_range ? status != 0 || read != wanted : status != kOutOfRangeStatus) {
+                        m.add("reader " + in_quotes(text) + ": " +
+                              (status == 0 ? "got " + std::to_string(read) : "exit status " + std::to_string(status)));
                     }
                 });
     EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();

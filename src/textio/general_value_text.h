@@ -1,7 +1,7 @@
 #pragma once
 // The general rules of free-format value texts, for every spelling: one value text converted
 // for its target, a 32-bit integer or a 32-bit real. The common spellings take a short path
-// first (common_value_text.h).
+// first (common_number_scan.h).
 
 #include <cstdint>
 #include <string_view>

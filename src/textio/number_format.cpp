@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "textio/text_words.h"
+
 namespace korvalen {
 
 namespace {
@@ -14,11 +16,7 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr std::uint64_t kPowersOfTen[] = {
-    1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,
-    100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,
-    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
-    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL};
+using text_words::kPowersOfTen;
 
 // The number of decimal digits, from the count of binary digits: 1233 / 4096 is just
 // above log10(2), so the estimate is the count or one less. Setting the lowest bit changes
