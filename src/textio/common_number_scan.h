@@ -52,6 +52,17 @@ inline bool is_exponent_letter(char c) {
 
 }  // namespace number_scan
 
+// Whether `c`, just after a number, ends its text: a value separator (a blank, a tab, a comma
+// or a slash) or the carriage return or line feed after every record, found by one test of
+// a bit of a mask.
+inline bool ends_number_text(char c) {
+    constexpr std::uint64_t kEnds =
+        std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t' | std::uint64_t{1} << ',' | std::uint64_t{1} << '/' |
+        std::uint64_t{1} << '\r' | std::uint64_t{1} << '\n';
+    const auto code = static_cast<unsigned char>(c);
+    return code < 64 && ((kEnds >> code) & 1) != 0;
+}
+
 // The most digits a mantissa scanned by scan_wide_fraction holds: all that a 64-bit integer
 // always holds.
 inline constexpr unsigned kLongestWideMantissa = 19;
@@ -66,7 +77,8 @@ inline const char* scan_wide_fraction(const char* text, std::uint64_t values, un
     const char* const fraction_first = text + whole + 1;
     const std::uint64_t fraction_values = digit_values(load_word(fraction_first));
     unsigned fraction = leading_digits(fraction_values);
-    std::uint64_t digits = digits_number(values, whole) * kPowersOfTen[fraction] + digits_number(fraction_values, fraction);
+    std::uint64_t digits =
+        digits_number(values, whole) * kPowersOfTen[fraction] + digits_number(fraction_values, fraction);
     if (fraction == 8) {
         const std::uint64_t more_values = digit_values(load_word(fraction_first + 8));
         const unsigned more = leading_digits(more_values);
@@ -142,6 +154,7 @@ inline const char* scan_common_number(const char* text, ScannedNumber& number) {
     if (after == text) after = scan_long_mantissa(text, number);
     if (after == nullptr) return nullptr;
     text = after;
+    if (ends_number_text(*text)) return text;
     const bool letter = is_exponent_letter(*text);
     if (!letter && *text != '+' && *text != '-') return text;
     number.has_point_or_exponent = true;

@@ -152,7 +152,7 @@ bool short_float(const ScannedNumber& number, float& value) {
 const char* put_common_value(const char* text, const char* end, const FreeTarget& target) {
     ScannedNumber number;
     const char* stop = scan_common_number(text, number);
-    if (stop == nullptr || (stop != end && !is_value_separator(*stop))) return nullptr;
+    if (stop == nullptr || (stop != end && !ends_number_text(*stop))) return nullptr;
     if (target.kind == ValueKind::integer) {
         constexpr std::uint64_t kLargestMagnitude = 2147483647;
         if (number.has_point_or_exponent || number.counted_digits > 10 ||
