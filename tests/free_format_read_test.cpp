@@ -284,6 +284,11 @@ TEST(FreeFormatRead, SpellingsAtEveryColumnReadAsTheGeneralRulesConvertThem) {
         "1.00000005E-03", "2.500000E+00", "2.831500E+02", "9.999000E+03", "-1.5e-7", "1.5+2", "1.5-1", "1.5d2",
         "1.5Q2", "7.E1", "1E10000", "1e-10000", "1e-50", "3.40282356e38", "3.5e38", "0.0005", "0.0015", "1234.5675",
         "1E", "1E+", "1.5E2.0", "1..5", "1.5x", "12a", "-", "+-5", "INF", "-nan", "9999999.9995",
+        // Fractions that go on past the word of the point, into the next one and past it, up
+        // to and past the 19 digits a 64-bit integer holds; exponents of four digits and more.
+        "1234567.1", "12.34567890", "1234567.12345678", "0.123456789012345", "0.1234567890123456",
+        "1234567.123456789012", "1234567.1234567890123", "999999.9994999999999", "-9999.99999999999",
+        "1.5E0002", "1.5E-0045", "1.5E00002", "2.5E+00000",
     };
     constexpr std::pair<const char*, bool> kEndings[] = {
         {"", false}, {" 5", false}, {"\t5", false}, {",5", false}, {"/5", true}};

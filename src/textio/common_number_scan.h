@@ -52,10 +52,51 @@ inline bool is_exponent_letter(char c) {
 
 }  // namespace number_scan
 
+// Whether `c`, just after a number, ends its text: a value separator (a blank, a tab, a comma
+// or a slash) or the carriage return or line feed after every record, found by one test of
+// a bit of a mask.
+inline bool ends_number_text(char c) {
+    constexpr std::uint64_t kEnds =
+        std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t' | std::uint64_t{1} << ',' | std::uint64_t{1} << '/' |
+        std::uint64_t{1} << '\r' | std::uint64_t{1} << '\n';
+    const auto code = static_cast<unsigned char>(c);
+    return code < 64 && ((kEnds >> code) & 1) != 0;
+}
+
+// The most digits a mantissa scanned by scan_wide_fraction holds: all that a 64-bit integer
+// always holds.
+inline constexpr unsigned kLongestWideMantissa = 19;
+
+// The mantissa from `text` on when its `whole` digits, fewer than eight, are followed by a
+// point and a fraction that ends within the two words after the point, as in "2.50000000":
+// each part's digits gathered from its own words. Returns the column after the mantissa, or
+// `text` itself when it goes on past those words or holds more than kLongestWideMantissa
+// digits.
+inline const char* scan_wide_fraction(const char* text, std::uint64_t values, unsigned whole, ScannedNumber& number) {
+    using namespace text_words;
+    const char* const fraction_first = text + whole + 1;
+    const std::uint64_t fraction_values = digit_values(load_word(fraction_first));
+    unsigned fraction = leading_digits(fraction_values);
+    std::uint64_t digits =
+        digits_number(values, whole) * kPowersOfTen[fraction] + digits_number(fraction_values, fraction);
+    if (fraction == 8) {
+        const std::uint64_t more_values = digit_values(load_word(fraction_first + 8));
+        const unsigned more = leading_digits(more_values);
+        if (more == 8 || whole + 8 + more > kLongestWideMantissa) return text;
+        digits = digits * kPowersOfTen[more] + digits_number(more_values, more);
+        fraction += more;
+    }
+    number.digits = digits;
+    number.counted_digits = whole + fraction;
+    number.exponent = -static_cast<std::int32_t>(fraction);
+    return fraction_first + fraction;
+}
+
 // The mantissa from `text` on (after its sign) when it ends within the next eight columns,
-// as most do: its digits found and gathered from one word, the point taken out of it first.
-// Returns the column after the mantissa, `text` itself when the mantissa goes on past the
-// word, or nullptr when there is no number there.
+// as most do: its digits found and gathered from one word, the point taken out of it first;
+// or when its whole part does and its fraction ends within the two words after the point.
+// Returns the column after the mantissa, `text` itself when the mantissa goes on past those
+// words, or nullptr when there is no number there.
 inline const char* scan_short_mantissa(const char* text, ScannedNumber& number) {
     const std::uint64_t values = text_words::digit_values(text_words::load_word(text));
     const std::uint64_t not_digits = text_words::not_digit_marks(values);
@@ -68,7 +109,7 @@ inline const char* scan_short_mantissa(const char* text, ScannedNumber& number) 
         number.has_point_or_exponent = true;
         // The fraction's digits, moved one column down over the point.
         length = text_words::columns_before(not_digits & ~(text_words::kHighBits & (text_words::kColumnBits << (8 * whole))));
-        if (length == 8) return text;
+        if (length == 8) return scan_wide_fraction(text, values, whole, number);
         const std::uint64_t below_point = (std::uint64_t{1} << (8 * whole)) - 1;
         digits = (values & below_point) | ((values >> 8) & ~below_point);
         count = length - 1;
@@ -113,20 +154,19 @@ inline const char* scan_common_number(const char* text, ScannedNumber& number) {
     if (after == text) after = scan_long_mantissa(text, number);
     if (after == nullptr) return nullptr;
     text = after;
+    if (ends_number_text(*text)) return text;
     const bool letter = is_exponent_letter(*text);
     if (!letter && *text != '+' && *text != '-') return text;
     number.has_point_or_exponent = true;
     if (letter) ++text;
     bool negative_exponent = false;
     if (*text == '-' || *text == '+') negative_exponent = *text++ == '-';
-    std::int32_t exponent = 0;
-    const char* const exponent_first = text;
-    while (static_cast<unsigned char>(*text - '0') < 10 && text - exponent_first < kMostExponentDigits) {
-        exponent = exponent * 10 + (*text++ - '0');
-    }
-    if (text == exponent_first || static_cast<unsigned char>(*text - '0') < 10) return nullptr;
+    const std::uint64_t values = text_words::digit_values(text_words::load_word(text));
+    const unsigned exponent_digits = text_words::leading_digits(values);
+    if (exponent_digits == 0 || exponent_digits > kMostExponentDigits) return nullptr;
+    const auto exponent = static_cast<std::int32_t>(text_words::digits_number(values, exponent_digits));
     number.exponent += negative_exponent ? -exponent : exponent;
-    return text;
+    return text + exponent_digits;
 }
 
 }  // namespace korvalen

@@ -89,26 +89,6 @@ constexpr std::uint64_t kThousandthsLimit = 10'000'000;
 // rounding's margin, ten to the 15th shifted by up to 14 bits, stays within 64 bits too).
 constexpr int kMostDroppedZeros = 12;
 
-// `digits` over ten to `drop`, rounded down, for `drop` from 1 to kMostDroppedZeros (0
-// otherwise). Each division is by a constant, which compiles to a multiplication.
-std::uint64_t thousandths_of(std::uint64_t digits, int drop) {
-    switch (drop) {
-        case 1: return digits / 10;
-        case 2: return digits / 100;
-        case 3: return digits / 1000;
-        case 4: return digits / 10000;
-        case 5: return digits / 100000;
-        case 6: return digits / 1000000;
-        case 7: return digits / 10000000;
-        case 8: return digits / 100000000;
-        case 9: return digits / 1000000000;
-        case 10: return digits / 10000000000;
-        case 11: return digits / 100000000000;
-        case 12: return digits / 1000000000000;
-        default: return 0;
-    }
-}
-
 // The number's thousandths, rounded to the nearest, where the number's digits beyond them
 // (`rest`, in `drop` places) lie far enough from the halfway point between two thousandths
 // that the float nearest to the number rounds the same way: farther than half the spacing
@@ -119,8 +99,10 @@ bool round_to_thousandths(std::uint64_t& thousandths, std::uint64_t rest, int dr
     const std::uint64_t place = text_words::kPowersOfTen[3 + drop];  // 1 in units of the last digit
     const std::uint64_t margin = ((place << bits) >> 25) + 1;
     const std::uint64_t half = 5 * text_words::kPowersOfTen[drop - 1];
-    if (rest + margin > half && rest < half + margin) return false;
-    if (rest > half) ++thousandths;
+    // Both tests made, and the rounding added, without a branch: which way the digits lie
+    // from the halfway point is as good as random.
+    if ((rest + margin > half) & (rest < half + margin)) return false;
+    thousandths += rest > half ? 1 : 0;
     return true;
 }
 
@@ -135,8 +117,9 @@ bool put_thousandths(ScannedNumber number, const FreeTarget& target) {
         // round, as in "283.149994".
         const int drop = -3 - number.exponent;
         if (drop > kMostDroppedZeros) return false;
-        std::uint64_t thousandths = thousandths_of(number.digits, drop);
-        const std::uint64_t rest = number.digits - thousandths * text_words::kPowersOfTen[drop];
+        const std::uint64_t place = text_words::kPowersOfTen[drop];
+        std::uint64_t thousandths = number.digits / place;
+        const std::uint64_t rest = number.digits - thousandths * place;
         if (thousandths >= kThousandthsLimit || (rest != 0 && !round_to_thousandths(thousandths, rest, drop))) {
             return false;
         }
@@ -169,7 +152,7 @@ bool short_float(const ScannedNumber& number, float& value) {
 const char* put_common_value(const char* text, const char* end, const FreeTarget& target) {
     ScannedNumber number;
     const char* stop = scan_common_number(text, number);
-    if (stop == nullptr || (stop != end && !is_value_separator(*stop))) return nullptr;
+    if (stop == nullptr || (stop != end && !ends_number_text(*stop))) return nullptr;
     if (target.kind == ValueKind::integer) {
         constexpr std::uint64_t kLargestMagnitude = 2147483647;
         if (number.has_point_or_exponent || number.counted_digits > 10 ||

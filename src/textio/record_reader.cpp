@@ -165,12 +165,16 @@ bool RecordReader::next_record(std::string_view& record) {
     if (!in_use_) [[unlikely]] take_into_use();
     if (unfinished_line_) [[unlikely]] finish_line();
     // Most lines are short and held whole: those of up to 63 characters before their line
-    // feed, or their carriage return and line feed, are taken from one look at the first 64.
+    // feed, or their carriage return and line feed, are taken from one look at the first 64,
+    // those of up to 127, as a station's values spelled wide, from a second look.
     const char* start = held() + begin_;
     const std::uint64_t ends = line_end_columns(start);
-    const std::size_t length = static_cast<std::size_t>(std::countr_zero(ends));
+    std::size_t length = static_cast<std::size_t>(std::countr_zero(ends));
+    if (ends == 0 && end_ - begin_ > 64) {
+        length = 64 + static_cast<std::size_t>(std::countr_zero(line_end_columns(start + 64)));
+    }
     const std::size_t line_feed = start[length] == '\r' ? length + 1 : length;
-    if (ends != 0 && line_feed < end_ - begin_ && start[line_feed] == '\n') {
+    if (length < 128 && line_feed < end_ - begin_ && start[line_feed] == '\n') {
         begin_ += line_feed + 1;
         record = std::string_view(start, length);
         ++record_number_;

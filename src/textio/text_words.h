@@ -57,11 +57,13 @@ inline std::uint64_t not_digit_marks(std::uint64_t values) {
 // The digits that `values` (from digit_values) starts with, 0 to 8.
 inline unsigned leading_digits(std::uint64_t values) { return columns_before(not_digit_marks(values)); }
 
-// The number that the first `count` digits of `values` spell, `count` from 1 to 8: the digits
+// The number that the first `count` digits of `values` spell, `count` from 0 to 8: the digits
 // are moved to the word's last columns, so the leading ones are zeros, then joined in pairs,
-// in fours and in eights by three multiplications.
+// in fours and in eights by three multiplications. No digits make 0, without a branch: the
+// move is made in two halves, so that no shift is by the word's whole width.
 inline std::uint32_t digits_number(std::uint64_t values, unsigned count) {
-    std::uint64_t digits = values << (8 * (8 - count));
+    const unsigned half_move = 4 * (8 - count);
+    std::uint64_t digits = (values << half_move) << half_move;
     digits = digits * 10 + (digits >> 8);
     digits = (((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
               (((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
