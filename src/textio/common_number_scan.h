@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "textio/common_value_text.h"
+#include "textio/nearest_float.h"
 #include "textio/text_words.h"
 
 namespace korvalen {
@@ -45,11 +47,6 @@ inline const char* gather_digits(const char* text, ScannedNumber& number) {
     }
 }
 
-inline bool is_exponent_letter(char c) {
-    const char lower = static_cast<char>(c | 0x20);
-    return lower == 'e' || lower == 'd' || lower == 'q';
-}
-
 }  // namespace number_scan
 
 // Whether `c`, just after a number, ends its text: a value separator (a blank, a tab, a comma
@@ -63,14 +60,10 @@ inline bool ends_number_text(char c) {
     return code < 64 && ((kEnds >> code) & 1) != 0;
 }
 
-// The most digits a mantissa scanned by scan_wide_fraction holds: all that a 64-bit integer
-// always holds.
-inline constexpr unsigned kLongestWideMantissa = 19;
-
 // The mantissa from `text` on when its `whole` digits, fewer than eight, are followed by a
 // point and a fraction that ends within the two words after the point, as in "2.50000000":
 // each part's digits gathered from its own words. Returns the column after the mantissa, or
-// `text` itself when it goes on past those words or holds more than kLongestWideMantissa
+// `text` itself when it goes on past those words or holds more than kProductDigits
 // digits.
 inline const char* scan_wide_fraction(const char* text, std::uint64_t values, unsigned whole, ScannedNumber& number) {
     using namespace text_words;
@@ -82,7 +75,7 @@ inline const char* scan_wide_fraction(const char* text, std::uint64_t values, un
     if (fraction == 8) {
         const std::uint64_t more_values = digit_values(load_word(fraction_first + 8));
         const unsigned more = leading_digits(more_values);
-        if (more == 8 || whole + 8 + more > kLongestWideMantissa) return text;
+        if (more == 8 || whole + 8 + more > static_cast<unsigned>(kProductDigits)) return text;
         digits = digits * kPowersOfTen[more] + digits_number(more_values, more);
         fraction += more;
     }
@@ -136,7 +129,7 @@ inline const char* scan_long_mantissa(const char* text, ScannedNumber& number) {
         text = gather_digits(text, number);
     }
     const auto fraction_digits = static_cast<std::int64_t>(text - fraction);
-    if (text - first == (number.has_point_or_exponent ? 1 : 0) || number.counted_digits > 19) return nullptr;
+    if (text - first == (number.has_point_or_exponent ? 1 : 0) || number.counted_digits > static_cast<unsigned>(kProductDigits)) return nullptr;
     if (fraction_digits > 1'000'000) return nullptr;
     number.exponent = -static_cast<std::int32_t>(fraction_digits);
     return text;

@@ -97,7 +97,7 @@ ValueTextResult parse_real_text(std::string_view text, float& value) {
     std::int64_t exponent = 0;
     if (i < text.size()) {
         char c = text[i];
-        bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
+        bool letter = is_exponent_letter(c);
         if (!letter && c != '+' && c != '-') return ValueTextResult::invalid_character;
         if (letter) ++i;
         bool negative_exponent = false;
