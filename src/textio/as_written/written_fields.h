@@ -48,17 +48,32 @@ constexpr bool has_negative_zero(const ColumnClasses& text, std::uint64_t intege
             (minus_zero & (text.zero >> 3) & (text.zero >> 4) & (text.zero >> 5) & (real_ends >> 5))) != 0;
 }
 
-// Whether the classified text is spelled exactly as `columns` says the program writes it.
-constexpr bool is_spelled_as_written(const ColumnClasses& text, const WrittenColumns& columns) {
-    // [G8] each column holds a class its field allows there,
-    std::uint64_t wrong = (columns.blank & ~text.blank) | (columns.point & ~text.point) |
-                          (columns.digit & ~text.digit) |
-                          (columns.lead & ~(text.blank | text.minus | text.digit)) |
-                          // [G9] within a whole part a digit or a minus comes only before a digit,
-                          ((text.digit | text.minus) & columns.lead & ~(text.digit >> 1)) |
-                          // [G10] and a zero without a digit before it in its field is a leading zero
-                          (text.zero & columns.lead & ~((text.digit << 1) & ~columns.field_start));
-    return wrong == 0 && !has_negative_zero(text, columns.integer_end, columns.real_end);
+// [G11] The columns where a zero with a minus, "-0" at an integer field's end or "-0.000" at
+// a real field's, has its minus, and those where it has a zero: has_negative_zero reads the
+// minus signs and the zeros of a text there alone. No column is both, so one compare of
+// each column with the character it may hold finds both.
+template <const WrittenColumns& Columns>
+struct NegativeZeroColumns {
+    std::uint64_t minus = (Columns.integer_end >> 1) | (Columns.real_end >> 5);
+    std::uint64_t zero = Columns.integer_end | (Columns.real_end >> 4) | (Columns.real_end >> 2) |
+                         (Columns.real_end >> 1) | Columns.real_end;
+    alignas(32) char character[64] = {};  // '-' or '0' where a column may hold it
+
+    constexpr NegativeZeroColumns() {
+        for (std::size_t i = 0; i < 64; ++i) {
+            if (((minus >> i) & 1) != 0) character[i] = '-';
+            if (((zero >> i) & 1) != 0) character[i] = '0';
+        }
+    }
+};
+
+// What the checks of a whole record need of the columns around a record: every column of the record is
+// a blank's, a point's, a digit's or a lead's; a lead's next column is in its field; and the
+// column before a field is a blank's, so that the column before each lead lies in the record.
+constexpr bool has_record_fields(const WrittenColumns& columns, std::size_t length) {
+    const std::uint64_t all = columns.blank | columns.point | columns.digit | columns.lead;
+    return all == columns_below(length) && (columns.lead & ~((columns.lead | columns.digit) >> 1)) == 0 &&
+           (columns.field_start & ~(columns.blank << 1)) == 0;
 }
 
 // The words of eight columns are built for a machine that keeps a word's first byte lowest;
