@@ -65,25 +65,43 @@ struct FieldWordRules {
 // The columns of `word` that break `rules`. A lead's neighbours lie in its word: the column
 // after it is in its field, and the one before it is in its field or the word's own blank
 // before the field, or the lead is the word's first column, which starts its field.
+//
+// A column's class is the high bit of its byte after one addition: with the character less
+// the class's lowest (by an exclusive or), adding 0x7F sets the high bit of every byte
+// but the class's character, and adding 0x76 that of every byte but a digit's. That holds
+// for characters below 0x80, whose sums stay within their bytes; a character from 0x80 up
+// makes the word wrong by its own high bit, whatever the sums carry into its neighbours.
+// Only the high bits are kept: every mask of the rules has those alone.
 [[gnu::always_inline]] inline std::uint64_t misspelled_word(std::uint64_t word, const FieldWordRules& rules) {
-    using namespace text_words;
-    const std::uint64_t not_digit = not_digit_marks(digit_values(word));
-    const std::uint64_t not_blank = nonzero_bytes(word ^ (kEachByte * ' '));
-    const std::uint64_t not_minus = nonzero_bytes(word ^ (kEachByte * '-'));
-    const std::uint64_t zero = ~nonzero_bytes(digit_values(word));
-    // [G8] each column holds a character its field allows there: its one character, a
-    // digit, or in a whole part a blank, a minus or a digit, and [G9] a minus or a digit
-    // only before a digit;
-    return ((word ^ rules.character) & rules.exact) | (not_digit & rules.digit) |
+    using text_words::kEachByte;
+    const std::uint64_t digit_value = word ^ (kEachByte * '0');
+    const std::uint64_t not_digit = digit_value + kEachByte * 0x76;
+    const std::uint64_t not_zero = digit_value + kEachByte * 0x7F;
+    const std::uint64_t not_blank = (word ^ (kEachByte * ' ')) + kEachByte * 0x7F;
+    const std::uint64_t not_minus = (word ^ (kEachByte * '-')) + kEachByte * 0x7F;
+    // [G8] each column holds a character below 0x80 its field allows there: its one
+    // character, a digit, or in a whole part a blank, a minus or a digit, and [G9] a minus
+    // or a digit only before a digit;
+    return (word & text_words::kHighBits) | ((word ^ rules.character) & rules.exact) | (not_digit & rules.digit) |
            (rules.lead & not_blank & ((not_digit >> 8) | (not_minus & not_digit))) |
            // [G10] and a zero at a field's first column, or without a digit before it, is a
            // leading zero.
-           (rules.lead & zero & ((not_digit << 8) | 0x80));
+           (rules.lead & ~not_zero & ((not_digit << 8) | 0x80));
 }
 
-// [G11] Whether `word` holds its field's value zero with a minus.
-[[gnu::always_inline]] inline bool is_negative_zero(std::uint64_t word, const FieldWordRules& rules) {
-    return rules.sign_columns != 0 && ((word ^ rules.signs) & rules.sign_columns) == 0;
+// [G11] 1 where `word` holds its field's value zero with a minus, else 0: a number, so that
+// the words' outcomes are joined without a branch. Every field has the columns of a
+// negative zero in its word.
+[[gnu::always_inline]] inline std::uint64_t is_negative_zero(std::uint64_t word, const FieldWordRules& rules) {
+    return ((word ^ rules.signs) & rules.sign_columns) == 0;
+}
+
+template <std::size_t Count>
+constexpr bool have_sign_columns(const FieldWordRules (&words)[Count]) {
+    for (const FieldWordRules& word : words) {
+        if (word.sign_columns == 0) return false;
+    }
+    return true;
 }
 
 // The rules of the words of a group of `Layout`'s values, word i the value of field i
@@ -102,13 +120,17 @@ struct GroupWordRules {
 };
 
 // Whether the words of a group are spelled as `Columns` says their fields write them.
-template <const RecordLayout& Layout, const WrittenColumns& Columns, std::size_t... Index>
-[[gnu::always_inline]] inline bool are_group_words_as_written(const std::uint64_t* words,
-                                                              std::index_sequence<Index...>) {
+template <const RecordLayout& Layout, const WrittenColumns& Columns>
+[[gnu::always_inline]] inline bool are_group_words_as_written(const std::uint64_t* words) {
     static constexpr GroupWordRules<Layout, Columns> kRules;
-    const std::uint64_t wrong = (misspelled_word(words[Index], kRules.words[Index]) | ...);
-    const bool negative_zero = (is_negative_zero(words[Index], kRules.words[Index]) || ...);
-    return wrong == 0 && !negative_zero;
+    static_assert(have_sign_columns(kRules.words), "each word has a negative zero's columns");
+    std::uint64_t wrong = 0;
+    std::uint64_t negative_zero = 0;
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        wrong |= misspelled_word(words[i], kRules.words[i]);
+        negative_zero |= is_negative_zero(words[i], kRules.words[i]);
+    }
+    return (wrong | negative_zero) == 0;
 }
 
 // The rules of a whole record of `Layout` spelled as `Columns` says, with `LineEnd` a
@@ -167,17 +189,19 @@ template <const RecordLayout& Layout, const WrittenColumns& Columns, bool LineEn
     }
 }
 
-template <const RecordLayout& Layout, const WrittenColumns& Columns, bool LineEnd, std::size_t... Index,
-          std::size_t... K>
-[[gnu::always_inline]] inline bool is_record_as_written_in_words(const char* record, std::index_sequence<Index...>,
-                                                                 std::index_sequence<K...>) {
+template <const RecordLayout& Layout, const WrittenColumns& Columns, bool LineEnd, std::size_t... K>
+[[gnu::always_inline]] inline bool is_record_as_written_in_words(const char* record, std::index_sequence<K...>) {
     static constexpr RecordWordRules<Layout, Columns, LineEnd> kRules;
+    static_assert(have_sign_columns(kRules.fields), "each field's word has a negative zero's columns");
     static_assert(has_record_fields(Columns, kRules.kLength), "every column of the record is in a field's rules");
-    const std::uint64_t words[] = {text_words::load_word(record + kRules.field_word_start[Index])...};
-    const std::uint64_t wrong = (misspelled_word(words[Index], kRules.fields[Index]) | ...);
-    const std::uint64_t rest = (misspelled_rest<Layout, Columns, LineEnd, K>(record) | ... | 0);
-    const bool negative_zero = (is_negative_zero(words[Index], kRules.fields[Index]) || ...);
-    return (wrong | rest) == 0 && !negative_zero;
+    std::uint64_t wrong = (misspelled_rest<Layout, Columns, LineEnd, K>(record) | ... | 0);
+    std::uint64_t negative_zero = 0;
+    for (std::size_t i = 0; i < Layout.size; ++i) {
+        const std::uint64_t word = text_words::load_word(record + kRules.field_word_start[i]);
+        wrong |= misspelled_word(word, kRules.fields[i]);
+        negative_zero |= is_negative_zero(word, kRules.fields[i]);
+    }
+    return (wrong | negative_zero) == 0;
 }
 
 // Whether the record at `record`, and with `LineEnd` the carriage return and line feed after
@@ -190,7 +214,7 @@ template <const RecordLayout& Layout, bool LineEnd>
     using Rules = RecordWordRules<Layout, kColumns, LineEnd>;
     static_assert(Rules::kWords <= 8, "a record and its line end in 64 columns");
     return is_record_as_written_in_words<Layout, kColumns, LineEnd>(
-        record, std::make_index_sequence<Layout.size>{}, std::make_index_sequence<Rules::kWords>{});
+        record, std::make_index_sequence<Rules::kWords>{});
 }
 
 }  // namespace korvalen::as_written

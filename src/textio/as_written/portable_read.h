@@ -89,7 +89,7 @@ template <const RecordLayout& Layout>
     // [G4] [G5] Every value fits its field, and [G7] the last one ends before a separator, not
     // where the window cuts it.
     if (group.too_long > 7 || ((separators >> group.group_end) & 1) == 0) return false;
-    if (!are_group_words_as_written<Layout, kColumns>(group.words, fields)) return false;  // [G8] to [G11]
+    if (!are_group_words_as_written<Layout, kColumns>(group.words)) return false;  // [G8] to [G11]
     store_words<Layout>(group.words, targets, fields);  // [G12]
     length = static_cast<unsigned>(group.group_end);
     return true;
