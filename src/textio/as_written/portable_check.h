@@ -38,9 +38,10 @@ struct FieldWordRules {
     // character in `character`.
     std::uint64_t exact = 0;
     std::uint64_t character = 0;
-    // The high bit of a digit's columns and of a whole part's lead.
+    // The high bit of a digit's columns, of a whole part's lead and of a field's first column.
     std::uint64_t digit = 0;
     std::uint64_t lead = 0;
+    std::uint64_t start = 0;
     // [G11] 0xFF where a negative zero of the word's field has its minus and its zeros, and
     // those characters.
     std::uint64_t sign_columns = 0;
@@ -57,14 +58,15 @@ struct FieldWordRules {
         character = word_bytes(columns.blank & checked, first, ' ') | word_bytes(columns.point & checked, first, '.');
         digit = word_bytes(columns.digit & checked, first, 0x80);
         lead = word_bytes(columns.lead & checked, first, 0x80);
+        start = word_bytes(columns.field_start & checked, first, 0x80);
         sign_columns = word_bytes(minus | zero, first, 0xFF);
         signs = word_bytes(minus, first, '-') | word_bytes(zero, first, '0');
     }
 };
 
 // The columns of `word` that break `rules`. A lead's neighbours lie in its word: the column
-// after it is in its field, and the one before it is in its field or the word's own blank
-// before the field, or the lead is the word's first column, which starts its field.
+// after it is in its field, and the one before it is in its field, or the lead starts its
+// field.
 //
 // A column's class is the high bit of its byte after one addition: with the character less
 // the class's lowest (by an exclusive or), adding 0x7F sets the high bit of every byte
@@ -86,7 +88,16 @@ struct FieldWordRules {
            (rules.lead & not_blank & ((not_digit >> 8) | (not_minus & not_digit))) |
            // [G10] and a zero at a field's first column, or without a digit before it, is a
            // leading zero.
-           (rules.lead & ~not_zero & ((not_digit << 8) | 0x80));
+           (rules.lead & ~not_zero & ((not_digit << 8) | rules.start));
+}
+
+// The columns of `word` that break `rules`, which have no lead: its one-character columns
+// and its digits.
+[[gnu::always_inline]] inline std::uint64_t misspelled_word_without_lead(std::uint64_t word,
+                                                                         const FieldWordRules& rules) {
+    using text_words::kEachByte;
+    const std::uint64_t not_digit = (word ^ (kEachByte * '0')) + kEachByte * 0x76;
+    return (word & text_words::kHighBits) | ((word ^ rules.character) & rules.exact) | (not_digit & rules.digit);
 }
 
 // [G11] 1 where `word` holds its field's value zero with a minus, else 0: a number, so that
@@ -102,6 +113,99 @@ constexpr bool have_sign_columns(const FieldWordRules (&words)[Count]) {
         if (word.sign_columns == 0) return false;
     }
     return true;
+}
+
+// The rules of two fields checked in three words: the whole parts of both joined in one,
+// where the low field's lie in the low four columns of its word and the high field's in
+// the high four of its own, and the other columns of each field in its word. The lead's
+// rules, the most, are so applied to two whole parts at once. A field that pairs with no
+// other is both fields of its pair, and its whole word is the joined one.
+struct FieldPair {
+    std::size_t low = 0;
+    std::size_t high = 0;
+    std::uint64_t low_bytes = ~std::uint64_t{0};  // the bytes of the joined word from the low field's
+    FieldWordRules joined;
+    FieldWordRules low_rest;  // no lead; the field's negative zero
+    FieldWordRules high_rest;
+};
+
+// The rules of `rules` in the bytes of `bytes` alone, those of a negative zero aside.
+constexpr FieldWordRules in_bytes(FieldWordRules rules, std::uint64_t bytes) {
+    rules.exact &= bytes;
+    rules.character &= bytes;
+    rules.digit &= bytes;
+    rules.lead &= bytes;
+    rules.start &= bytes;
+    return rules;
+}
+
+inline constexpr std::uint64_t kLowBytes = 0x00000000FFFFFFFF;
+
+// Whether a field's lead and the columns its rules read around it lie in `bytes`: the column
+// after each, and the one before each that does not start the field.
+constexpr bool lead_lies_in(const FieldWordRules& rules, std::uint64_t bytes) {
+    return ((rules.lead | (rules.lead << 8) | ((rules.lead & ~rules.start) >> 8)) & ~bytes) == 0;
+}
+
+template <std::size_t Count>
+struct FieldPairs {
+    FieldPair pairs[Count];
+    std::size_t count = 0;
+
+    constexpr explicit FieldPairs(const FieldWordRules (&fields)[Count]) {
+        bool paired[Count] = {};
+        for (std::size_t i = 0; i < Count; ++i) {
+            if (paired[i]) continue;
+            paired[i] = true;
+            FieldPair& pair = pairs[count++];
+            pair.low = pair.high = i;
+            pair.joined = fields[i];
+            pair.low_rest = pair.high_rest = in_bytes(fields[i], 0);
+            const bool low = lead_lies_in(fields[i], kLowBytes);
+            const bool high = lead_lies_in(fields[i], ~kLowBytes);
+            for (std::size_t j = i + 1; j < Count && (low || high); ++j) {
+                if (paired[j]) continue;
+                if (low && lead_lies_in(fields[j], ~kLowBytes)) {
+                    pair.high = j;
+                } else if (high && lead_lies_in(fields[j], kLowBytes)) {
+                    pair.low = j;
+                } else {
+                    continue;
+                }
+                paired[j] = true;
+                pair.low_bytes = kLowBytes;
+                const FieldWordRules& low_field = fields[pair.low];
+                const FieldWordRules& high_field = fields[pair.high];
+                pair.joined = in_bytes(low_field, kLowBytes);
+                const FieldWordRules high_whole = in_bytes(high_field, ~kLowBytes);
+                pair.joined.exact |= high_whole.exact;
+                pair.joined.character |= high_whole.character;
+                pair.joined.digit |= high_whole.digit;
+                pair.joined.lead |= high_whole.lead;
+                pair.joined.start |= high_whole.start;
+                pair.low_rest = in_bytes(low_field, ~kLowBytes);
+                pair.high_rest = in_bytes(high_field, kLowBytes);
+                break;
+            }
+        }
+    }
+};
+
+// Whether the fields' words `words` are spelled as `Pairs` say.
+template <const auto& Pairs>
+[[gnu::always_inline]] inline bool are_field_words_as_written(const std::uint64_t* words) {
+    std::uint64_t wrong = 0;
+    std::uint64_t negative_zero = 0;
+    for (std::size_t i = 0; i < Pairs.count; ++i) {
+        const FieldPair& pair = Pairs.pairs[i];
+        const std::uint64_t low = words[pair.low];
+        const std::uint64_t high = words[pair.high];
+        const std::uint64_t joined = (low & pair.low_bytes) | (high & ~pair.low_bytes);
+        wrong |= misspelled_word(joined, pair.joined) | misspelled_word_without_lead(low, pair.low_rest) |
+                 misspelled_word_without_lead(high, pair.high_rest);
+        negative_zero |= is_negative_zero(low, pair.low_rest) | is_negative_zero(high, pair.high_rest);
+    }
+    return (wrong | negative_zero) == 0;
 }
 
 // The rules of the words of a group of `Layout`'s values, word i the value of field i
@@ -124,13 +228,8 @@ template <const RecordLayout& Layout, const WrittenColumns& Columns>
 [[gnu::always_inline]] inline bool are_group_words_as_written(const std::uint64_t* words) {
     static constexpr GroupWordRules<Layout, Columns> kRules;
     static_assert(have_sign_columns(kRules.words), "each word has a negative zero's columns");
-    std::uint64_t wrong = 0;
-    std::uint64_t negative_zero = 0;
-    for (std::size_t i = 0; i < Layout.size; ++i) {
-        wrong |= misspelled_word(words[i], kRules.words[i]);
-        negative_zero |= is_negative_zero(words[i], kRules.words[i]);
-    }
-    return (wrong | negative_zero) == 0;
+    static constexpr FieldPairs<Layout.size> kPairs(kRules.words);
+    return are_field_words_as_written<kPairs>(words);
 }
 
 // The rules of a whole record of `Layout` spelled as `Columns` says, with `LineEnd` a
@@ -194,14 +293,11 @@ template <const RecordLayout& Layout, const WrittenColumns& Columns, bool LineEn
     static constexpr RecordWordRules<Layout, Columns, LineEnd> kRules;
     static_assert(have_sign_columns(kRules.fields), "each field's word has a negative zero's columns");
     static_assert(has_record_fields(Columns, kRules.kLength), "every column of the record is in a field's rules");
-    std::uint64_t wrong = (misspelled_rest<Layout, Columns, LineEnd, K>(record) | ... | 0);
-    std::uint64_t negative_zero = 0;
-    for (std::size_t i = 0; i < Layout.size; ++i) {
-        const std::uint64_t word = text_words::load_word(record + kRules.field_word_start[i]);
-        wrong |= misspelled_word(word, kRules.fields[i]);
-        negative_zero |= is_negative_zero(word, kRules.fields[i]);
-    }
-    return (wrong | negative_zero) == 0;
+    static constexpr FieldPairs<Layout.size> kPairs(kRules.fields);
+    std::uint64_t words[Layout.size];
+    for (std::size_t i = 0; i < Layout.size; ++i) words[i] = text_words::load_word(record + kRules.field_word_start[i]);
+    const std::uint64_t rest = (misspelled_rest<Layout, Columns, LineEnd, K>(record) | ... | 0);
+    return rest == 0 && are_field_words_as_written<kPairs>(words);
 }
 
 // Whether the record at `record`, and with `LineEnd` the carriage return and line feed after
