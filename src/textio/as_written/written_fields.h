@@ -5,11 +5,10 @@
 // Reading such text and writing the value back gives the same text, so a read can keep it
 // as the columns it will write instead of converting it.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "textio/text_words.h"
 #include "textio/as_written/column_classes.h"
 
 namespace korvalen::as_written {
@@ -76,20 +75,15 @@ constexpr bool has_record_fields(const WrittenColumns& columns, std::size_t leng
            (columns.field_start & ~(columns.blank << 1)) == 0;
 }
 
-// The words of eight columns are built for a machine that keeps a word's first byte lowest;
-// elsewhere only whole records are taken, and the values within a record one by one.
-inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-
 // The eight columns that end with the value starting at `text`, right-justified: `blanks`
-// blanks, then the value's characters, as a little-endian word (first column lowest). The
-// bytes past the value's, and every byte when `blanks` is above 7, are of no use. Eight
-// characters from `text` on must be readable.
+// blanks, then the value's characters, as a word of eight columns (first column lowest,
+// whatever the machine's byte order). The bytes past the value's, and every byte when
+// `blanks` is above 7, are of no use. Eight characters from `text` on must be readable.
 inline std::uint64_t right_justified(const char* text, std::uint64_t blanks) {
     // The leading blanks of a word with 0 to 7 of them.
     static constexpr std::uint64_t kLeadingBlanks[8] = {
         0, 0x20, 0x2020, 0x202020, 0x20202020, 0x2020202020, 0x202020202020, 0x20202020202020};
-    std::uint64_t characters;
-    std::memcpy(&characters, text, sizeof characters);
+    const std::uint64_t characters = text_words::load_word(text);
     blanks &= 7;
     return (characters << (8 * blanks)) | kLeadingBlanks[blanks];
 }
