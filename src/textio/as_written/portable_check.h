@@ -72,7 +72,8 @@ struct FieldWordRules {
 // the class's lowest (by an exclusive or), adding 0x7F sets the high bit of every byte
 // but the class's character, and adding 0x76 that of every byte but a digit's. That holds
 // for characters below 0x80, whose sums stay within their bytes; a character from 0x80 up
-// makes the word wrong by its own high bit, whatever the sums carry into its neighbours.
+// makes its field wrong by its own high bit, whatever the sums carry into its neighbours
+// (misspelled_word_without_lead, which every field's whole word goes through, finds it).
 // Only the high bits are kept: every mask of the rules has those alone.
 [[gnu::always_inline]] inline std::uint64_t misspelled_word(std::uint64_t word, const FieldWordRules& rules) {
     using text_words::kEachByte;
@@ -81,10 +82,10 @@ struct FieldWordRules {
     const std::uint64_t not_zero = digit_value + kEachByte * 0x7F;
     const std::uint64_t not_blank = (word ^ (kEachByte * ' ')) + kEachByte * 0x7F;
     const std::uint64_t not_minus = (word ^ (kEachByte * '-')) + kEachByte * 0x7F;
-    // [G8] each column holds a character below 0x80 its field allows there: its one
-    // character, a digit, or in a whole part a blank, a minus or a digit, and [G9] a minus
-    // or a digit only before a digit;
-    return (word & text_words::kHighBits) | ((word ^ rules.character) & rules.exact) | (not_digit & rules.digit) |
+    // [G8] each column holds a character its field allows there: its one character, a
+    // digit, or in a whole part a blank, a minus or a digit, and [G9] a minus or a digit
+    // only before a digit;
+    return ((word ^ rules.character) & rules.exact) | (not_digit & rules.digit) |
            (rules.lead & not_blank & ((not_digit >> 8) | (not_minus & not_digit))) |
            // [G10] and a zero at a field's first column, or without a digit before it, is a
            // leading zero.
@@ -92,7 +93,7 @@ struct FieldWordRules {
 }
 
 // The columns of `word` that break `rules`, which have no lead: its one-character columns
-// and its digits.
+// and its digits; and [G8] every column of the word that holds a character from 0x80 up.
 [[gnu::always_inline]] inline std::uint64_t misspelled_word_without_lead(std::uint64_t word,
                                                                          const FieldWordRules& rules) {
     using text_words::kEachByte;
