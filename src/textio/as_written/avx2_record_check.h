@@ -111,6 +111,23 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     return _mm256_subs_epu8(above_lowest | not_in_lead | leading_zero, range);
 }
 
+// [G11] The columns where a negative zero has its minus and its zeros: has_negative_zero
+// reads the minus signs and the zeros of a text there alone. No column is both, so one
+// compare of each column with the character it may hold finds both.
+template <const WrittenColumns& Columns>
+struct NegativeZeroColumns {
+    std::uint64_t minus = negative_zero_minus_columns(Columns);
+    std::uint64_t zero = negative_zero_zero_columns(Columns);
+    alignas(32) char character[64] = {};  // '-' or '0' where a column may hold it
+
+    constexpr NegativeZeroColumns() {
+        for (std::size_t i = 0; i < 64; ++i) {
+            if (((minus >> i) & 1) != 0) character[i] = '-';
+            if (((zero >> i) & 1) != 0) character[i] = '0';
+        }
+    }
+};
+
 // The minus signs and zeros of the 64 columns from `record` on where a negative zero has
 // them, for has_negative_zero.
 template <const WrittenColumns& Columns>

@@ -5,7 +5,8 @@
 // once against masks of what each of its columns allows. A field's columns are at the same
 // places of its word wherever the field lies, so the masks are the same for every field of
 // a kind, and a record's fields and a group's words (each value right-justified in its own
-// word) are checked alike.
+// word) are checked alike. The whole parts of two fields, a real's and a narrow integer's,
+// are joined in one word for the rules of their leads, the most of the check.
 
 #include <algorithm>
 #include <cstddef>
@@ -50,10 +51,8 @@ struct FieldWordRules {
     constexpr FieldWordRules() = default;
     constexpr FieldWordRules(const WrittenColumns& columns, std::size_t first, std::uint64_t checked,
                         std::uint64_t field) {
-        const std::uint64_t minus = ((columns.integer_end >> 1) | (columns.real_end >> 5)) & field;
-        const std::uint64_t zero = (columns.integer_end | (columns.real_end >> 4) | (columns.real_end >> 2) |
-                                    (columns.real_end >> 1) | columns.real_end) &
-                                   field;
+        const std::uint64_t minus = negative_zero_minus_columns(columns) & field;
+        const std::uint64_t zero = negative_zero_zero_columns(columns) & field;
         exact = word_bytes((columns.blank | columns.point) & checked, first, 0xFF);
         character = word_bytes(columns.blank & checked, first, ' ') | word_bytes(columns.point & checked, first, '.');
         digit = word_bytes(columns.digit & checked, first, 0x80);

@@ -48,27 +48,20 @@ constexpr bool has_negative_zero(const ColumnClasses& text, std::uint64_t intege
 }
 
 // [G11] The columns where a zero with a minus, "-0" at an integer field's end or "-0.000" at
-// a real field's, has its minus, and those where it has a zero: has_negative_zero reads the
-// minus signs and the zeros of a text there alone. No column is both, so one compare of
-// each column with the character it may hold finds both.
-template <const WrittenColumns& Columns>
-struct NegativeZeroColumns {
-    std::uint64_t minus = (Columns.integer_end >> 1) | (Columns.real_end >> 5);
-    std::uint64_t zero = Columns.integer_end | (Columns.real_end >> 4) | (Columns.real_end >> 2) |
-                         (Columns.real_end >> 1) | Columns.real_end;
-    alignas(32) char character[64] = {};  // '-' or '0' where a column may hold it
+// a real field's, has its minus, and those where it has a zero. No column is both.
+constexpr std::uint64_t negative_zero_minus_columns(const WrittenColumns& columns) {
+    return (columns.integer_end >> 1) | (columns.real_end >> 5);
+}
 
-    constexpr NegativeZeroColumns() {
-        for (std::size_t i = 0; i < 64; ++i) {
-            if (((minus >> i) & 1) != 0) character[i] = '-';
-            if (((zero >> i) & 1) != 0) character[i] = '0';
-        }
-    }
-};
+constexpr std::uint64_t negative_zero_zero_columns(const WrittenColumns& columns) {
+    return columns.integer_end | (columns.real_end >> 4) | (columns.real_end >> 2) | (columns.real_end >> 1) |
+           columns.real_end;
+}
 
-// What the checks of a whole record need of the columns around a record: every column of the record is
-// a blank's, a point's, a digit's or a lead's; a lead's next column is in its field; and the
-// column before a field is a blank's, so that the column before each lead lies in the record.
+// What the checks of a whole record need of the columns around it: every column of the
+// record is a blank's, a point's, a digit's or a lead's; a lead's next column is in its
+// field; and the column before a field is a blank's, so that the column before each lead
+// lies in the record.
 constexpr bool has_record_fields(const WrittenColumns& columns, std::size_t length) {
     const std::uint64_t all = columns.blank | columns.point | columns.digit | columns.lead;
     return all == columns_below(length) && (columns.lead & ~((columns.lead | columns.digit) >> 1)) == 0 &&
