@@ -626,12 +626,7 @@ TEST_P(AsWrittenRead, GeneratedBlocksReadAsValueByValue) {
     EXPECT_GT(reads.endings.failure, kTexts / 10);
     EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2);
     EXPECT_GT(group_counts.from_record_runs, std::uint64_t{kValues} * kTexts / 20);
-    // Groups of values apart from their records are taken on little-endian machines only.
-    if (as_written::kLittleEndian) {
-        EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2);
-    } else {
-        EXPECT_EQ(group_counts.from_values, 0U);
-    }
+    EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2);
 }
 
 // The group read of a vector set alone, without the portable read it falls back on; none
@@ -647,8 +642,7 @@ as_written::GroupTake group_read_alone(std::string_view set) {
 
 // Reals that end in their points are spelled as the fields write them once "000" follows
 // the point: the group reads take such a group whole, in the fields of a record and in
-// fields apart, instead of leaving it to be read value by value. A big-endian machine
-// leaves every group of values to be read value by value, and the text where it was.
+// fields apart, instead of leaving it to be read value by value.
 TEST_P(AsWrittenRead, RealsEndingInTheirPointsAreTakenByGroups) {
     struct Row {
         std::array<std::string, kValues> text;
@@ -674,11 +668,6 @@ TEST_P(AsWrittenRead, RealsEndingInTheirPointsAreTakenByGroups) {
             ASSERT_TRUE(in.next_record(record));
             const char* text = record.data();
             const std::size_t taken = set().reads.take_values(text, record.data() + record.size(), targets);
-            if (!as_written::kLittleEndian) {
-                EXPECT_EQ(taken, 0U) << "\"" << joined(row) << "\"";
-                EXPECT_EQ(text, record.data());
-                continue;
-            }
             EXPECT_EQ(taken, std::size_t{kValues}) << "\"" << joined(row) << "\"";
             EXPECT_EQ(text, record.data() + record.size());
             EXPECT_EQ(tables->first_records(1), station_record(written) + "\r\n");

@@ -45,20 +45,21 @@
 //        avx512    WindowValues::group_end
 //   [G8] each column holds a class its field allows there: blank, point, digit, or in a
 //        whole part blank, minus or digit
-//        portable  is_spelled_as_written: its first four terms
+//        portable  misspelled_word (portable_check.h): its terms of a column's one
+//                  character, of a digit and of a lead
 //        avx2      misspelled_bytes: allowed; a record's (avx2_record_check.h): lowest,
 //                  above_lowest, not_in_lead
 //        avx512    misspelled_columns: not_allowed
 //   [G9] in a whole part a digit or a minus comes only before a digit
-//        portable  is_spelled_as_written: its digit-or-minus term
+//        portable  misspelled_word: not_digit >> 8, the lead's next column
 //        avx2      misspelled_bytes: before_a_digit, digit_next; a record's no_digit_next
 //        avx512    misspelled_columns: leading, no_digit_next
 //   [G10] a zero with no digit before it in its field is a leading zero
-//        portable  is_spelled_as_written: its zero term
+//        portable  misspelled_word: its zero term
 //        avx2      misspelled_bytes: after_a_digit, digit_before; a record's leading_zero
 //        avx512    misspelled_columns: leading_zero, no_digit_before
 //   [G11] no minus before a zero value: "-0" or "-0.000"
-//        portable  has_negative_zero
+//        portable  is_negative_zero, in each field's word
 //        avx2      NegativeZeroWords, in are_words_as_written; a record's has_negative_zero,
 //                  given negative_zero_signs
 //        avx512    NegativeZeroWords
@@ -68,10 +69,12 @@
 //        avx512    record_sources, the bytes a record takes from the words; store_words for
 //                  fields apart
 //   [R1] a whole record: [G8] to [G11] over its columns
-//        portable  is_portable_record_as_written
+//        portable  is_portable_record_as_written: is_record_as_written_in_words, each
+//                  field in its word, the blanks no field's word holds by misspelled_rest
 //        avx2      is_avx2_record_as_written
 //   [R2] a run of whole records, each ended by CR LF, copied as one span
-//        portable  take_portable_record_run: is_portable_line_as_written
+//        portable  take_portable_record_run: is_portable_line_as_written, the line end
+//                  by misspelled_rest
 //        avx2      take_avx2_record_run: is_avx2_line_as_written
 //   [R3] a group whose text is its record as written, laid end to end with others
 //        portable  take_portable_values: is_portable_record_as_written on the window

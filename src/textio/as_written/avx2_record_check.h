@@ -74,15 +74,6 @@ struct RecordRules {
     }
 };
 
-// What the vector check needs of the columns around a record: every column of the record is
-// a blank's, a point's, a digit's or a lead's; a lead's next column is in its field; and the
-// column before a field is a blank's, so that the column before each lead lies in the record.
-constexpr bool has_record_fields(const WrittenColumns& columns, std::size_t length) {
-    const std::uint64_t all = columns.blank | columns.point | columns.digit | columns.lead;
-    return all == columns_below(length) && (columns.lead & ~((columns.lead | columns.digit) >> 1)) == 0 &&
-           (columns.field_start & ~(columns.blank << 1)) == 0;
-}
-
 // The 32 bytes of a table from column `column` on.
 template <class Byte>
 [[gnu::target("avx2")]] inline __m256i rule_columns(const Byte* table, std::size_t column) {
@@ -120,15 +111,13 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     return _mm256_subs_epu8(above_lowest | not_in_lead | leading_zero, range);
 }
 
-// [G11] The columns where a zero with a minus, "-0" at an integer field's end or "-0.000" at
-// a real field's, has its minus, and those where it has a zero: has_negative_zero reads the
-// minus signs and the zeros of a text there alone. No column is both, so one compare of
-// each column with the character it may hold finds both.
+// [G11] The columns where a negative zero has its minus and its zeros: has_negative_zero
+// reads the minus signs and the zeros of a text there alone. No column is both, so one
+// compare of each column with the character it may hold finds both.
 template <const WrittenColumns& Columns>
 struct NegativeZeroColumns {
-    std::uint64_t minus = (Columns.integer_end >> 1) | (Columns.real_end >> 5);
-    std::uint64_t zero = Columns.integer_end | (Columns.real_end >> 4) | (Columns.real_end >> 2) |
-                         (Columns.real_end >> 1) | Columns.real_end;
+    std::uint64_t minus = negative_zero_minus_columns(Columns);
+    std::uint64_t zero = negative_zero_zero_columns(Columns);
     alignas(32) char character[64] = {};  // '-' or '0' where a column may hold it
 
     constexpr NegativeZeroColumns() {
@@ -157,8 +146,8 @@ template <const WrittenColumns& Columns>
 }
 
 // Whether the `Length` columns of `record`, and with `LineEnd` the carriage return and line
-// feed after them, are spelled as `Columns` says the program writes them: the rules of
-// is_spelled_as_written. Reads from the column before the record to the 65th from its start.
+// feed after them, are spelled as `Columns` says the program writes them: the rules of the
+// portable record check. Reads from the column before the record to the 65th from its start.
 template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
 [[gnu::target("avx2")]] inline bool is_avx2_spelled_as_written(const char* record) {
     static_assert(Length + (LineEnd ? 2 : 0) <= 64, "a record and its line end in 64 columns");

@@ -15,6 +15,7 @@
 #include "textio/free_format.h"
 #include "textio/record_layout.h"
 #include "textio/as_written/column_classes.h"
+#include "textio/as_written/portable_check.h"
 #include "textio/as_written/shared_takes.h"
 #include "textio/as_written/written_fields.h"
 
@@ -88,26 +89,22 @@ template <const RecordLayout& Layout>
     // [G4] [G5] Every value fits its field, and [G7] the last one ends before a separator, not
     // where the window cuts it.
     if (group.too_long > 7 || ((separators >> group.group_end) & 1) == 0) return false;
-    if (!is_spelled_as_written(columns.words(group.words), kColumns)) return false;  // [G8] to [G11]
+    if (!are_group_words_as_written<Layout, kColumns>(group.words)) return false;  // [G8] to [G11]
     store_words<Layout>(group.words, targets, fields);  // [G12]
     length = static_cast<unsigned>(group.group_end);
     return true;
 }
 
-// [R1] Whether a whole record is spelled as `Layout` writes it, with the instructions every
-// machine of its kind has.
+// [R1] Whether a whole record is spelled as `Layout` writes it, a word at a time.
 template <const RecordLayout& Layout>
 [[gnu::always_inline]] inline bool is_portable_record_as_written(const char* record) {
-    static constexpr WrittenColumns kColumns = record_columns<Layout>();
-    return is_spelled_as_written(PortableColumns().classes(record, record_length(Layout)), kColumns);
+    return is_record_as_written_in_words<Layout, false>(record);
 }
 
-// [R2] Whether the line at `line` is a whole record spelled as `Layout` writes it, ended by a
-// carriage return and a line feed.
+// [R2] The same, with the carriage return and the line feed that end the record's line.
 template <const RecordLayout& Layout>
 [[gnu::always_inline]] inline bool is_portable_line_as_written(const char* line) {
-    constexpr std::size_t kLength = record_length(Layout);
-    return line[kLength] == '\r' && line[kLength + 1] == '\n' && is_portable_record_as_written<Layout>(line);
+    return is_record_as_written_in_words<Layout, true>(line);
 }
 
 template <const RecordLayout& Layout>

@@ -8,13 +8,13 @@
 //
 // This header is the one door of the folder: the rest of the program includes it alone.
 // The reads come in sets, each named by the instructions it is built for. Inside, from the
-// bottom up: column_classes.h sorts the characters of 64 columns into classes,
-// written_fields.h states how a written field is spelled as masks of columns,
-// shared_takes.h holds the takes and stores every set shares, portable_read.h is the set
-// every machine runs, avx2_group_read.h the same rules in 32-column vectors, with the check
-// of a whole record in avx2_record_check.h, and avx512_group_read.h the read of a group's
-// values in 64-column vectors; cpu_checks.h holds the probes of the processor that tell
-// whether a machine runs a set.
+// bottom up: column_classes.h holds the masks of 64 columns' classes, written_fields.h
+// states how a written field is spelled as masks of columns, shared_takes.h holds the
+// takes and stores every set shares, portable_check.h checks a spelling a word of eight
+// columns at a time, portable_read.h is the set every machine runs, avx2_group_read.h the
+// same rules in 32-column vectors, with the check of a whole record in avx2_record_check.h,
+// and avx512_group_read.h the read of a group's values in 64-column vectors; cpu_checks.h
+// holds the probes of the processor that tell whether a machine runs a set.
 
 #include <array>
 

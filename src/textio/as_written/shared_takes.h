@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -183,7 +184,6 @@ std::size_t take_values_as_written(const char*& text, const char* end, std::span
     constexpr std::size_t kLength = record_length(Layout);
     constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
     static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
-    if (!kLittleEndian) return 0;
     // Kept in locals, which the stores to the targets cannot change.
     const char* at = text;
     const FreeTarget* group = targets.data();
@@ -234,12 +234,17 @@ constexpr WrittenColumns word_columns() {
 inline constexpr std::uint64_t kFractionColumns = 0xFFFFFF0000000000;
 inline constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
 
+// The first `count` columns of `word` (first column lowest) at `to`, in their order.
+[[gnu::always_inline]] inline void store_columns(char* to, std::uint64_t word, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(to, &word, count);
+}
+
 // Word `Index` as the columns of its field, at its target.
 template <const RecordLayout& Layout, std::size_t Index>
 [[gnu::always_inline]] inline void store_word(std::uint64_t word, const FreeTarget& target) {
     constexpr std::size_t kWidth = Layout.steps[Index].width;
-    const std::uint64_t field = word >> (8 * (8 - kWidth));
-    std::memcpy(target.place, &field, kWidth);
+    store_columns(static_cast<char*>(target.place), word >> (8 * (8 - kWidth)), kWidth);
 }
 
 // Where word `Index` goes whole in a record: its field's columns where they are in the
@@ -253,7 +258,7 @@ constexpr std::size_t word_offset_in_record() {
 
 template <const RecordLayout& Layout, std::size_t Index>
 [[gnu::always_inline]] inline void store_word_in_record(std::uint64_t word, char* record) {
-    std::memcpy(record + word_offset_in_record<Layout, Index>(), &word, sizeof word);
+    store_columns(record + word_offset_in_record<Layout, Index>(), word, sizeof word);
 }
 
 // The words at their targets. Where those are the fields of one record, each word is

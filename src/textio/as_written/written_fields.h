@@ -5,11 +5,10 @@
 // Reading such text and writing the value back gives the same text, so a read can keep it
 // as the columns it will write instead of converting it.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "textio/text_words.h"
 #include "textio/as_written/column_classes.h"
 
 namespace korvalen::as_written {
@@ -48,33 +47,36 @@ constexpr bool has_negative_zero(const ColumnClasses& text, std::uint64_t intege
             (minus_zero & (text.zero >> 3) & (text.zero >> 4) & (text.zero >> 5) & (real_ends >> 5))) != 0;
 }
 
-// Whether the classified text is spelled exactly as `columns` says the program writes it.
-constexpr bool is_spelled_as_written(const ColumnClasses& text, const WrittenColumns& columns) {
-    // [G8] each column holds a class its field allows there,
-    std::uint64_t wrong = (columns.blank & ~text.blank) | (columns.point & ~text.point) |
-                          (columns.digit & ~text.digit) |
-                          (columns.lead & ~(text.blank | text.minus | text.digit)) |
-                          // [G9] within a whole part a digit or a minus comes only before a digit,
-                          ((text.digit | text.minus) & columns.lead & ~(text.digit >> 1)) |
-                          // [G10] and a zero without a digit before it in its field is a leading zero
-                          (text.zero & columns.lead & ~((text.digit << 1) & ~columns.field_start));
-    return wrong == 0 && !has_negative_zero(text, columns.integer_end, columns.real_end);
+// [G11] The columns where a zero with a minus, "-0" at an integer field's end or "-0.000" at
+// a real field's, has its minus, and those where it has a zero. No column is both.
+constexpr std::uint64_t negative_zero_minus_columns(const WrittenColumns& columns) {
+    return (columns.integer_end >> 1) | (columns.real_end >> 5);
 }
 
-// The words of eight columns are built for a machine that keeps a word's first byte lowest;
-// elsewhere only whole records are taken, and the values within a record one by one.
-inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+constexpr std::uint64_t negative_zero_zero_columns(const WrittenColumns& columns) {
+    return columns.integer_end | (columns.real_end >> 4) | (columns.real_end >> 2) | (columns.real_end >> 1) |
+           columns.real_end;
+}
+
+// What the checks of a whole record need of the columns around it: every column of the
+// record is a blank's, a point's, a digit's or a lead's; a lead's next column is in its
+// field; and the column before a field is a blank's, so that the column before each lead
+// lies in the record.
+constexpr bool has_record_fields(const WrittenColumns& columns, std::size_t length) {
+    const std::uint64_t all = columns.blank | columns.point | columns.digit | columns.lead;
+    return all == columns_below(length) && (columns.lead & ~((columns.lead | columns.digit) >> 1)) == 0 &&
+           (columns.field_start & ~(columns.blank << 1)) == 0;
+}
 
 // The eight columns that end with the value starting at `text`, right-justified: `blanks`
-// blanks, then the value's characters, as a little-endian word (first column lowest). The
-// bytes past the value's, and every byte when `blanks` is above 7, are of no use. Eight
-// characters from `text` on must be readable.
+// blanks, then the value's characters, as a word of eight columns (first column lowest,
+// whatever the machine's byte order). The bytes past the value's, and every byte when
+// `blanks` is above 7, are of no use. Eight characters from `text` on must be readable.
 inline std::uint64_t right_justified(const char* text, std::uint64_t blanks) {
     // The leading blanks of a word with 0 to 7 of them.
     static constexpr std::uint64_t kLeadingBlanks[8] = {
         0, 0x20, 0x2020, 0x202020, 0x20202020, 0x2020202020, 0x202020202020, 0x20202020202020};
-    std::uint64_t characters;
-    std::memcpy(&characters, text, sizeof characters);
+    const std::uint64_t characters = text_words::load_word(text);
     blanks &= 7;
     return (characters << (8 * blanks)) | kLeadingBlanks[blanks];
 }
