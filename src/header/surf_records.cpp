@@ -19,8 +19,6 @@ constexpr RecordLayout kPeriodRecord = layout("2(I6,2I4,I6),I5");
 constexpr RecordLayout kStationIdRecord = layout("I8");
 constexpr RecordLayout kStampRecord = layout("2(3I4,I5,3X)");
 constexpr std::size_t kValuesPerStation = 8;
-// The most inputs whose reads left records held at once before all are put in the table.
-constexpr std::size_t kMostLeftRuns = 64;
 static_assert(kStationRecord.size == kValuesPerStation, "the station record is its eight fields");
 static_assert(StationRecords::kRecordSize == record_length(kStationRecord) + 2 && kMaxStations <= UINT16_MAX,
               "the stations' records lie in a row as the lines of a text, a run of them counted by records_in_row");
@@ -90,7 +88,9 @@ DataBlockReader::DataBlockReader(StationRecords& stations)
 
 DataBlockReader::DataBlockReader(StationRecords& stations, AsWrittenReads reads)
     : stations_(stations), reader_(reads) {
-    left_.reserve(kMostLeftRuns);
+    // A reader's held records go into the table before it reads on, so each input has one
+    // run left at the most.
+    left_.reserve(kMaxFiles);
     targets_.reserve(kValuesPerStation + kValuesPerStation * kMaxStations);
     targets_.resize(kValuesPerStation);  // the stamp's, set by each read
     for (std::size_t s = 0; s < kMaxStations; ++s) {
@@ -119,16 +119,15 @@ bool DataBlockReader::read_to_copy(RecordReader& in, int station_count, PeriodSt
     // The stations of this block have their values from it: the runs left by earlier blocks
     // keep only stations past it.
     const std::size_t stations = station_count > 0 ? static_cast<std::size_t>(station_count) : 0;
-    std::erase_if(left_, [&](LeftRecords& left) {
-        if (left.first_station >= stations) return false;
+    for (LeftRecords& left : left_) {
+        if (left.first_station >= stations) continue;
         const std::size_t passed = std::min(stations - left.first_station, left.records);
         left.first_station += passed;
         left.records -= passed;
         left.text += passed * StationRecords::kRecordSize;
-        return left.records == 0;
-    });
+    }
+    std::erase_if(left_, [](const LeftRecords& left) { return left.records == 0; });
     if (held_.records != 0) {
-        if (left_.size() == kMostLeftRuns) put_left_records(nullptr);
         left_.push_back({held_.first_target / kValuesPerStation - 1, held_.records, held_.text.data(), &in});
     }
     return true;

@@ -87,7 +87,7 @@ constexpr std::uint64_t kThousandthsLimit = 10'000'000;
 // The most digits after the thousandths that are dropped or rounded: a number of thousandths
 // below kThousandthsLimit has seven digits, and 19 digits are scanned at the most (the
 // rounding's margin, ten to the 15th shifted by up to 14 bits, stays within 64 bits too).
-constexpr int kMostDroppedZeros = 12;
+constexpr int kMostDroppedDigits = 12;
 
 // The number's thousandths, rounded to the nearest, where the number's digits beyond them
 // (`rest`, in `drop` places) lie far enough from the halfway point between two thousandths
@@ -116,7 +116,7 @@ bool put_thousandths(ScannedNumber number, const FreeTarget& target) {
         // Digits after the thousandths: zeros, as in "2.831500E+02", are passed over; others
         // round, as in "283.149994".
         const int drop = -3 - number.exponent;
-        if (drop > kMostDroppedZeros) return false;
+        if (drop > kMostDroppedDigits) return false;
         const std::uint64_t place = text_words::kPowersOfTen[drop];
         std::uint64_t thousandths = number.digits / place;
         const std::uint64_t rest = number.digits - thousandths * place;
