@@ -7,11 +7,12 @@
 #include "textio/free_format.h"
 #include "textio/common_number_scan.h"
 #include "textio/common_value_text.h"
-#include "textio/nearest_float.h"
 #include "textio/long_value_text.h"
-#include "textio/number_format.h"
 #include "textio/shown_text.h"
 #include "textio/general_value_text.h"
+#include "textio/field_from_text.h"
+#include "textio/scanned_number_puts.h"
+#include "textio/short_value_scan.h"
 
 namespace korvalen {
 
@@ -53,120 +54,24 @@ void refuse_parenthesis(const ReadPlace& place, const ValueTexts& text, std::uin
     if (text.head.front() == '(') place.fail(8, at, shown(text) + " is not a number");
 }
 
-// The station record's fields, `I4` and `F8.3`, are blanked by stores of a fixed size before
-// their numbers are filled in; fields of other widths by the formats themselves.
-constexpr char kBlanks[] = "        ";
-
-void put_integer(const FreeTarget& target, std::int32_t value) {
-    char* const field = static_cast<char*>(target.place);
-    if (target.columns == 0) {
-        *static_cast<std::int32_t*>(target.place) = value;
-    } else if (target.columns == 4) {
-        std::memcpy(field, kBlanks, 4);
-        fill_integer_field(value, 4, field);
-    } else {
-        format_integer_field(value, target.columns, field);
-    }
-}
-
-void put_real(const FreeTarget& target, float value) {
-    char* const field = static_cast<char*>(target.place);
-    if (target.columns == 0) {
-        *static_cast<float*>(target.place) = value;
-    } else if (target.columns == 8) {
-        std::memcpy(field, kBlanks, 8);
-        fill_real_field(value, 8, target.decimals, field);
-    } else {
-        format_real_field(value, target.columns, target.decimals, field);
-    }
-}
-
-// The most a whole number of thousandths may be for an `F8.3` field to hold it.
-constexpr std::uint64_t kThousandthsLimit = 10'000'000;
-
-// The most digits after the thousandths that are dropped or rounded: a number of thousandths
-// below kThousandthsLimit has seven digits, and 19 digits are scanned at the most (the
-// rounding's margin, ten to the 15th shifted by up to 14 bits, stays within 64 bits too).
-constexpr int kMostDroppedDigits = 12;
-
-// The number's thousandths, rounded to the nearest, where the number's digits beyond them
-// (`rest`, in `drop` places) lie far enough from the halfway point between two thousandths
-// that the float nearest to the number rounds the same way: farther than half the spacing
-// of floats at its magnitude, which is below 2^(bits - 25) for a number below 2^bits. False
-// where they lie nearer, and the float itself is to be rounded.
-bool round_to_thousandths(std::uint64_t& thousandths, std::uint64_t rest, int drop) {
-    const unsigned bits = static_cast<unsigned>(std::bit_width(thousandths / 1000));
-    const std::uint64_t place = text_words::kPowersOfTen[3 + drop];  // 1 in units of the last digit
-    const std::uint64_t margin = ((place << bits) >> 25) + 1;
-    const std::uint64_t half = 5 * text_words::kPowersOfTen[drop - 1];
-    // Both tests made, and the rounding added, without a branch: which way the digits lie
-    // from the halfway point is as good as random.
-    if ((rest + margin > half) & (rest < half + margin)) return false;
-    thousandths += rest > half ? 1 : 0;
-    return true;
-}
-
-// Fills an `F8.3` field from the decimal digits themselves when they make a number of
-// thousandths that it holds, or one that rounds to such a number as the float nearest to it
-// does; false otherwise.
-bool put_thousandths(ScannedNumber number, const FreeTarget& target) {
-    if (target.columns != 8 || target.decimals != 3) return false;
-    if (number.digits == 0) number.exponent = 0;
-    if (number.exponent < -3) {
-        // Digits after the thousandths: zeros, as in "2.831500E+02", are passed over; others
-        // round, as in "283.149994".
-        const int drop = -3 - number.exponent;
-        if (drop > kMostDroppedDigits) return false;
-        const std::uint64_t place = text_words::kPowersOfTen[drop];
-        std::uint64_t thousandths = number.digits / place;
-        const std::uint64_t rest = number.digits - thousandths * place;
-        if (thousandths >= kThousandthsLimit || (rest != 0 && !round_to_thousandths(thousandths, rest, drop))) {
-            return false;
-        }
-        number.digits = thousandths;
-        number.exponent = -3;
-    }
-    if (number.exponent > 6 || number.digits >= kThousandthsLimit) return false;
-    const std::uint64_t thousandths = number.digits * text_words::kPowersOfTen[3 + number.exponent];
-    if (thousandths >= kThousandthsLimit) return false;
-    fill_thousandths_f8_3(static_cast<std::uint32_t>(thousandths), number.negative, static_cast<char*>(target.place));
-    return true;
-}
-
-// The float nearest to the number when its digits decide it; false when the general rules
-// are to convert the text (a number beyond the float range, or one too close to a point
-// halfway between two floats).
-bool short_float(const ScannedNumber& number, float& value) {
-    float magnitude = 0.0F;
-    if (number.digits != 0 &&
-        nearest_float(number.digits, number.exponent, false, magnitude) != DigitsConversion::nearest) {
-        return false;
-    }
-    value = number.negative ? -magnitude : magnitude;
-    return true;
-}
-
 // A value in a common spelling, converted for its target; nullptr when the text is spelled
-// otherwise. An `F8.3` field is filled from the decimal digits themselves when they make a
-// whole number of thousandths that the field holds.
+// otherwise, or the general rules are to convert it.
 const char* put_common_value(const char* text, const char* end, const FreeTarget& target) {
     ScannedNumber number;
     const char* stop = scan_common_number(text, number);
     if (stop == nullptr || (stop != end && !ends_number_text(*stop))) return nullptr;
-    if (target.kind == ValueKind::integer) {
-        constexpr std::uint64_t kLargestMagnitude = 2147483647;
-        if (number.has_point_or_exponent || number.counted_digits > 10 ||
-            number.digits > kLargestMagnitude + (number.negative ? 1 : 0)) {
-            return nullptr;
-        }
-        put_integer(target, static_cast<std::int32_t>(number.negative ? 0 - number.digits : number.digits));
-        return stop;
+    return put_scanned_number(number, target) ? stop : nullptr;
+}
+
+// The first column from `text` on that is not a blank: up to 16 blanks passed over with one
+// count, whatever their number, so that runs of varying length cost no guess of a branch.
+// Tabs are left to pass_blanks.
+const char* past_blanks(const char* text) {
+    for (;;) {
+        const unsigned blanks = short_value::leading_blanks(text);
+        text += blanks;
+        if (blanks != short_value::kColumns) return text;
     }
-    if (put_thousandths(number, target)) return stop;
-    float value;
-    if (!short_float(number, value)) return nullptr;
-    put_real(target, value);
-    return stop;
 }
 
 void store(const ReadPlace& place, const ValueTexts& text, std::uint64_t at, const FreeTarget& target) {
@@ -359,6 +264,7 @@ public:
                 continue;
             }
             if (target_->starts_group && take_group_values()) continue;
+            if (take_short_values()) continue;
             // A common value or a comma fills or leaves this target alone.
             if (target_->columns != 0) keep_earlier_values();
             const char* stop = put_common_value(next_, end_, *target_);
@@ -433,6 +339,57 @@ private:
             if (*next_ != '\t') return;
             ++next_;
         }
+    }
+
+    // Values in common spellings of at most 16 columns from `next_` on, one after another,
+    // each followed by a blank, a tab or the record's end, with the blanks between them
+    // passed over; up to the end of the text held, the last target, or a group that the
+    // group reads may take. Returns whether it took a value: false where the value at `next_`
+    // is to be read otherwise.
+    bool take_short_values() {
+        const FreeTarget* const first = target_;
+        for (;;) {
+            const char* const stop = put_short_value();
+            if (stop == nullptr) break;
+            ++target_;
+            next_ = past_blanks(stop);
+            if (next_ == end_ || target_ == last_ || (target_->starts_group && take_values_ != nullptr)) break;
+        }
+        if (target_ == first) return false;
+        comma_flag_ = false;
+        return true;
+    }
+
+    // Whether `stop`, the column after a short value, ends it: a blank or a tab, or the end
+    // of a record (a piece that goes on may hold only the start of the value).
+    bool ends_short_value(const char* stop) const {
+        return *stop == ' ' || *stop == '\t' || (stop == end_ && !piece_goes_on_);
+    }
+
+    // The short value at `next_` put into the target: an `I4` or `F8.3` field from the text
+    // itself where it can be, otherwise from its number. Returns the column after the value,
+    // or nullptr when it is to be read otherwise.
+    const char* put_short_value() {
+        using namespace field_from_text;
+        const FreeTarget& target = *target_;
+        const std::uint32_t not_digits = short_value::not_digit_columns(next_);
+        std::uint64_t field = 0;
+        unsigned length = 0;
+        if (target.columns == 4 && target.kind == ValueKind::integer) {
+            length = i4_columns(next_, not_digits, field);
+        } else if (target.columns == 8 && target.decimals == 3 && target.kind == ValueKind::real) {
+            length = f8_3_columns(next_, not_digits, field);
+        }
+        if (length != 0 && ends_short_value(next_ + length)) {
+            keep_earlier_values();
+            store_columns(static_cast<char*>(target.place), field, target.columns);
+            return next_ + length;
+        }
+        ScannedNumber number;
+        length = scan_short_value(next_, not_digits, number);
+        if (length == 0 || !ends_short_value(next_ + length)) return nullptr;
+        if (target.columns != 0) keep_earlier_values();
+        return put_scanned_number(number, target) ? next_ + length : nullptr;
     }
 
     // At the first value of a group: the group's values as the program writes them, when the

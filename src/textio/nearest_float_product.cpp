@@ -9,6 +9,7 @@
 #include <bit>
 
 #include "textio/nearest_float.h"
+#include "textio/wide_product.h"
 
 namespace korvalen {
 
@@ -121,29 +122,6 @@ static_assert(power_entry(27).high == 0xCECB8F27F4200F3A && power_entry(27).low 
               power_entry(27).scale == 63 - 128);  // 5^27 = 0x6765C793FA10079D, of 63 bits
 static_assert(power_entry(-64).high == 0xA87FEA27A539E9A5 && power_entry(-64).low == 0x3F2398D747B36224 &&
               power_entry(-64).scale == -276);  // 5^64 has 149 bits
-
-// The 128-bit product of two 64-bit integers.
-struct Product {
-    std::uint64_t high;
-    std::uint64_t low;
-};
-
-Product multiply(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-    __extension__ using Unsigned128 = unsigned __int128;
-    const Unsigned128 product = static_cast<Unsigned128>(a) * b;
-    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
-#else
-    const std::uint64_t a_low = a & 0xFFFFFFFF, a_high = a >> 32;
-    const std::uint64_t b_low = b & 0xFFFFFFFF, b_high = b >> 32;
-    const std::uint64_t low_low = a_low * b_low;
-    const std::uint64_t high_low = a_high * b_low;
-    const std::uint64_t low_high = a_low * b_high;
-    const std::uint64_t middle = (low_low >> 32) + (high_low & 0xFFFFFFFF) + (low_high & 0xFFFFFFFF);
-    return {a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32),
-            (middle << 32) | (low_low & 0xFFFFFFFF)};
-#endif
-}
 
 constexpr int kSignificandBits = 24;
 constexpr int kLeastBitExponent = -149;  // of the least subnormal

@@ -46,7 +46,7 @@ public:
     // piece, and record_continues() is true.
     bool next_record(std::string_view& record);
     static constexpr std::size_t kReadablePastRecord = 64;
-    static constexpr std::size_t kReadableBeforeRecord = 8;
+    static constexpr std::size_t kReadableBeforeRecord = 16;
 
     // The bytes held from the next record on, as far as they have been read (none while the
     // line of the record last handed out is unfinished); valid until the next call.

@@ -1,0 +1,112 @@
+#pragma once
+// The columns of the station record's `I4` and `F8.3` fields made from a value's own text,
+// where its digits are the field's: an integer of up to four columns, as "631" or "-7", is
+// the field right-justified; a decimal of up to four whole columns and at least three
+// fraction digits, as "27.6520004", is its text up to the third fraction digit, rounded
+// there by the digits after it where those lie clear of the halfway point (as the field
+// filled from thousandths is, scanned_number_puts.h). Each gives the field's columns as a
+// word, the first in the lowest byte, or declines, and the value is then converted.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "textio/short_value_scan.h"
+#include "textio/text_words.h"
+
+namespace korvalen::field_from_text {
+
+using short_value::next_not_digit;
+
+// The columns below `count` of a word, `count` up to 8.
+inline std::uint64_t columns_below(unsigned count) {
+    const unsigned half_shift = 4 * count;
+    return ~((~std::uint64_t{0} << half_shift) << half_shift);
+}
+
+// The word's first `count` columns replaced by blanks.
+inline std::uint64_t blank_first(std::uint64_t word, unsigned count) {
+    const std::uint64_t blanks = columns_below(count);
+    return (word & ~blanks) | (text_words::kEachByte * ' ' & blanks);
+}
+
+// Stores the first `count` columns of `word` at `to`, `count` 4 or 8: each a store of its
+// own size.
+inline void store_columns(char* to, std::uint64_t word, unsigned count) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    if (count == 4) {
+        std::memcpy(to, &word, 4);
+    } else {
+        std::memcpy(to, &word, 8);
+    }
+}
+
+
+// The `I4` field of the integer from `text` on, whose columns that are not digits
+// `not_digits` marks: its length, or 0 when it is not a plain integer of up to four columns
+// (a leading zero or a plus sign is left to the conversion, which drops them). Four columns
+// before `text` must be readable.
+inline unsigned i4_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
+    const unsigned first = text[0] == '-' ? 1 : 0;
+    const unsigned end = next_not_digit(not_digits, first);
+    const unsigned digits = end - first;
+    if (digits == 0 || end > 4 || (text[first] == '0' && (digits > 1 || first != 0))) return 0;
+    field = blank_first(text_words::load_word(text + end - 4), 4 - end);
+    return end;
+}
+
+// Half of one thousandth in units of the last of `drop` digits after the thousandths (1 to
+// 8), and the margin around it within which the float nearest to a number of `whole` digits
+// before the point (1 to 4) may round otherwise: half the spacing of floats below
+// 2^bits, bits the most that `whole` digits need, as the conversion from thousandths takes
+// it for the number's own whole part (never more).
+struct ThousandthsRounding {
+    std::uint64_t half[9] = {};
+    std::uint64_t margin[5][9] = {};
+    constexpr ThousandthsRounding() {
+        constexpr unsigned kBits[] = {0, 4, 7, 10, 14};  // of 9, 99, 999 and 9999
+        for (int drop = 1; drop <= 8; ++drop) {
+            half[drop] = 5 * text_words::kPowersOfTen[drop - 1];
+            for (int whole = 1; whole <= 4; ++whole) {
+                margin[whole][drop] = ((text_words::kPowersOfTen[3 + drop] << kBits[whole]) >> 25) + 1;
+            }
+        }
+    }
+};
+inline constexpr ThousandthsRounding kRounding;
+
+// The `F8.3` field of the decimal from `text` on, whose columns that are not digits
+// `not_digits` marks: its length, or 0 when its text does not make the field (no whole
+// digit, a leading zero before others, a plus sign, a negative number below 1, more than
+// four columns before the point, fewer than three or more than eleven digits after it,
+// digits after the thousandths too close to half of one, or a rounding up that carries).
+// Four columns before `text` must be readable.
+inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
+    using namespace text_words;
+    const unsigned first = text[0] == '-' ? 1 : 0;
+    const unsigned point = next_not_digit(not_digits, first);
+    const unsigned whole = point - first;
+    if (text[point] != '.' || whole == 0 || point > 4 || (text[first] == '0' && (whole > 1 || first != 0))) {
+        return 0;
+    }
+    const unsigned end = next_not_digit(not_digits, point + 1);
+    const unsigned fraction = end - point - 1;
+    if (fraction < 3 || fraction > 11) return 0;
+    const unsigned drop = fraction - 3;
+    std::uint64_t columns = blank_first(load_word(text + point - 4), 4 - point);
+    if (drop != 0) {
+        const std::uint64_t rest = digits_number(digit_values(load_word(text + point + 4)), drop);
+        const std::uint64_t half = kRounding.half[drop];
+        const std::uint64_t margin = kRounding.margin[whole][drop];
+        if ((rest + margin > half) & (rest < half + margin)) return 0;
+        // One thousandth more, in the last column, unless that digit is a 9 and carries;
+        // added without a branch, as which way the digits lie is as good as random.
+        const bool up = rest > half;
+        if (up & (text[point + 3] == '9')) return 0;
+        columns += std::uint64_t{up} << 56;
+    }
+    field = columns;
+    return end;
+}
+
+}  // namespace korvalen::field_from_text
