@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textio/common_value_text.h"
 #include "textio/short_value_scan.h"
 #include "textio/text_words.h"
 
@@ -75,36 +76,83 @@ struct ThousandthsRounding {
 };
 inline constexpr ThousandthsRounding kRounding;
 
+// Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
+// cut from a number of `whole` digits before the point (their number `rest`): false where
+// they lie too close to half a thousandth, or where rounding up carries past the last
+// column's 9.
+inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned drop, unsigned whole) {
+    if (drop == 0) return true;
+    const std::uint64_t half = kRounding.half[drop];
+    const std::uint64_t margin = kRounding.margin[whole][drop];
+    if ((rest + margin > half) & (rest < half + margin)) return false;
+    // One thousandth more, in the last column, added without a branch: which way the digits
+    // lie is as good as random.
+    const bool up = rest > half;
+    if (up & ((columns >> 56) == '9')) return false;
+    columns += std::uint64_t{up} << 56;
+    return true;
+}
+
+// The `F8.3` field of a number written with an exponent letter and a signed exponent of one
+// or two digits, as "2.726090E+02", whose mantissa from column `first` on has `whole`
+// digits before its point and ends at `mantissa_end`: the mantissa's digits with the point
+// moved by the exponent, where that leaves one to four digits before it and at least three
+// after; its length, or 0.
+inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits, unsigned first, unsigned whole,
+                                           unsigned mantissa_end, std::uint64_t& field) {
+    using namespace text_words;
+    const char sign = text[mantissa_end + 1];
+    if (sign != '+' && sign != '-') return 0;
+    const unsigned exponent_first = mantissa_end + 2;
+    const unsigned end = next_not_digit(not_digits, exponent_first);
+    const unsigned exponent_digits = end - exponent_first;
+    if (exponent_digits - 1 > 1) return 0;
+    const auto magnitude = static_cast<int>(digits_number(digit_values(load_word(text + exponent_first)), exponent_digits));
+    // The digits before the field's point, and those after its thousandths.
+    const int field_whole = static_cast<int>(whole) + (sign == '-' ? -magnitude : magnitude);
+    const int drop = static_cast<int>(mantissa_end - first - 1) - field_whole - 3;
+    const char* const mantissa = text + first;
+    if (field_whole < 1 || field_whole > 4 - static_cast<int>(first) || drop < 0 || drop > 8 ||
+        field_whole + 3 < static_cast<int>(whole) || (mantissa[0] == '0' && (field_whole > 1 || first != 0))) {
+        return 0;
+    }
+    const auto kept = static_cast<unsigned>(field_whole);
+    const unsigned blanks = 4 - kept;
+    // The mantissa's digits without its point, and the field made of them: blanks, the
+    // whole digits, the point and three fraction digits, a minus before them when negative.
+    const std::uint64_t before_point = columns_below(whole);
+    const std::uint64_t digits = (load_word(mantissa) & before_point) | (load_word(mantissa + 1) & ~before_point);
+    std::uint64_t columns = (kEachByte * ' ' & columns_below(blanks)) | (digits & columns_below(kept)) << (8 * blanks) |
+                            std::uint64_t{'.'} << 32 | ((digits >> (8 * kept)) & columns_below(3)) << 40;
+    columns ^= (std::uint64_t{' ' ^ '-'} * first) << (8 * (blanks - first));
+    const std::uint64_t rest = digits_number(digit_values(load_word(mantissa + kept + 4)), static_cast<unsigned>(drop));
+    if (!round_cut_field(columns, rest, static_cast<unsigned>(drop), kept)) return 0;
+    field = columns;
+    return end;
+}
+
 // The `F8.3` field of the decimal from `text` on, whose columns that are not digits
 // `not_digits` marks: its length, or 0 when its text does not make the field (no whole
 // digit, a leading zero before others, a plus sign, a negative number below 1, more than
 // four columns before the point, fewer than three or more than eleven digits after it,
 // digits after the thousandths too close to half of one, or a rounding up that carries).
-// Four columns before `text` must be readable.
+// Numbers with an exponent are taken by f8_3_columns_with_exponent. Four columns before
+// `text` must be readable.
 inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     using namespace text_words;
     const unsigned first = text[0] == '-' ? 1 : 0;
     const unsigned point = next_not_digit(not_digits, first);
     const unsigned whole = point - first;
-    if (text[point] != '.' || whole == 0 || point > 4 || (text[first] == '0' && (whole > 1 || first != 0))) {
-        return 0;
-    }
+    if (text[point] != '.' || whole == 0) return 0;
     const unsigned end = next_not_digit(not_digits, point + 1);
+    if (is_exponent_letter(text[end])) return f8_3_columns_with_exponent(text, not_digits, first, whole, end, field);
+    if (point > 4 || (text[first] == '0' && (whole > 1 || first != 0))) return 0;
     const unsigned fraction = end - point - 1;
     if (fraction < 3 || fraction > 11) return 0;
     const unsigned drop = fraction - 3;
     std::uint64_t columns = blank_first(load_word(text + point - 4), 4 - point);
-    if (drop != 0) {
-        const std::uint64_t rest = digits_number(digit_values(load_word(text + point + 4)), drop);
-        const std::uint64_t half = kRounding.half[drop];
-        const std::uint64_t margin = kRounding.margin[whole][drop];
-        if ((rest + margin > half) & (rest < half + margin)) return 0;
-        // One thousandth more, in the last column, unless that digit is a 9 and carries;
-        // added without a branch, as which way the digits lie is as good as random.
-        const bool up = rest > half;
-        if (up & (text[point + 3] == '9')) return 0;
-        columns += std::uint64_t{up} << 56;
-    }
+    const std::uint64_t rest = digits_number(digit_values(load_word(text + point + 4)), drop);
+    if (!round_cut_field(columns, rest, drop, whole)) return 0;
     field = columns;
     return end;
 }

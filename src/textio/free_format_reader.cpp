@@ -5,6 +5,7 @@
 
 #include "base/run_failure.h"
 #include "textio/free_format.h"
+#include "textio/as_written/column_classes.h"
 #include "textio/common_number_scan.h"
 #include "textio/common_value_text.h"
 #include "textio/long_value_text.h"
@@ -62,6 +63,12 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
     if (stop == nullptr || (stop != end && !ends_number_text(*stop))) return nullptr;
     return put_scanned_number(number, target) ? stop : nullptr;
 }
+
+// Value starts are found in windows of this many columns.
+constexpr std::ptrdiff_t kWindow = 64;
+
+// The blanks among the kWindow columns from `window` on.
+std::uint64_t window_blanks(const char* window) { return as_written::PortableColumns{}.blanks(window); }
 
 // The first column from `text` on that is not a blank: up to 16 blanks passed over with one
 // count, whatever their number, so that runs of varying length cost no guess of a branch.
@@ -341,23 +348,53 @@ private:
         }
     }
 
-    // Values in common spellings of at most 16 columns from `next_` on, one after another,
-    // each followed by a blank, a tab or the record's end, with the blanks between them
-    // passed over; up to the end of the text held, the last target, or a group that the
-    // group reads may take. Returns whether it took a value: false where the value at `next_`
-    // is to be read otherwise.
+    // Values in common spellings of at most 16 columns from `next_` on, one after another
+    // with blanks between them, up to the end of the text held, the last target, or a group
+    // that the group reads may take. Where each value starts is found from the blanks of 64
+    // columns at a time, not from the end of the value before, so that the scans and
+    // conversions of successive values need not wait on one another. Returns whether it took
+    // a value: false where the value at `next_` is to be read otherwise.
     bool take_short_values() {
         const FreeTarget* const first = target_;
+        const char* window = next_;
+        std::uint64_t blanks = window_blanks(window);
+        // A value starts at a column that is not a blank after one that is; `next_` is one.
+        std::uint64_t starts = ~blanks & (blanks << 1 | 1) & columns_before_end(window);
         for (;;) {
-            const char* const stop = put_short_value();
-            if (stop == nullptr) break;
+            if (starts == 0) {
+                if (end_ - window <= kWindow) {
+                    next_ = end_;
+                    break;
+                }
+                const std::uint64_t last_blank = blanks >> (kWindow - 1);
+                window += kWindow;
+                blanks = window_blanks(window);
+                starts = ~blanks & (blanks << 1 | last_blank) & columns_before_end(window);
+                continue;
+            }
+            const char* const text = window + std::countr_zero(starts);
+            const char* const stop = put_short_value(text);
+            if (stop == nullptr) {
+                next_ = text;
+                break;
+            }
             ++target_;
-            next_ = past_blanks(stop);
-            if (next_ == end_ || target_ == last_ || (target_->starts_group && take_values_ != nullptr)) break;
+            starts &= starts - 1;
+            // A tab or the end of the text held ends the run as well: only blanks part the
+            // values that `starts` marks.
+            if (*stop != ' ' || target_ == last_ || (target_->starts_group && take_values_ != nullptr)) {
+                next_ = past_blanks(stop);
+                break;
+            }
         }
         if (target_ == first) return false;
         comma_flag_ = false;
         return true;
+    }
+
+    // The columns of a window at `window` that lie before the end of the text held.
+    std::uint64_t columns_before_end(const char* window) const {
+        return as_written::columns_below(static_cast<std::size_t>(end_ - window));
     }
 
     // Whether `stop`, the column after a short value, ends it: a blank or a tab, or the end
@@ -366,30 +403,30 @@ private:
         return *stop == ' ' || *stop == '\t' || (stop == end_ && !piece_goes_on_);
     }
 
-    // The short value at `next_` put into the target: an `I4` or `F8.3` field from the text
+    // The short value at `text` put into the target: an `I4` or `F8.3` field from the text
     // itself where it can be, otherwise from its number. Returns the column after the value,
     // or nullptr when it is to be read otherwise.
-    const char* put_short_value() {
+    const char* put_short_value(const char* text) {
         using namespace field_from_text;
         const FreeTarget& target = *target_;
-        const std::uint32_t not_digits = short_value::not_digit_columns(next_);
+        const std::uint32_t not_digits = short_value::not_digit_columns(text);
         std::uint64_t field = 0;
         unsigned length = 0;
         if (target.columns == 4 && target.kind == ValueKind::integer) {
-            length = i4_columns(next_, not_digits, field);
+            length = i4_columns(text, not_digits, field);
         } else if (target.columns == 8 && target.decimals == 3 && target.kind == ValueKind::real) {
-            length = f8_3_columns(next_, not_digits, field);
+            length = f8_3_columns(text, not_digits, field);
         }
-        if (length != 0 && ends_short_value(next_ + length)) {
+        if (length != 0 && ends_short_value(text + length)) {
             keep_earlier_values();
             store_columns(static_cast<char*>(target.place), field, target.columns);
-            return next_ + length;
+            return text + length;
         }
         ScannedNumber number;
-        length = scan_short_value(next_, not_digits, number);
-        if (length == 0 || !ends_short_value(next_ + length)) return nullptr;
+        length = scan_short_value(text, not_digits, number);
+        if (length == 0 || !ends_short_value(text + length)) return nullptr;
         if (target.columns != 0) keep_earlier_values();
-        return put_scanned_number(number, target) ? next_ + length : nullptr;
+        return put_scanned_number(number, target) ? text + length : nullptr;
     }
 
     // At the first value of a group: the group's values as the program writes them, when the
