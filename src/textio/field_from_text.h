@@ -131,26 +131,35 @@ inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_d
     return end;
 }
 
-// The `F8.3` field of the decimal from `text` on, whose columns that are not digits
+// The `F8.3` field of the number from `text` on, whose columns that are not digits
 // `not_digits` marks: its length, or 0 when its text does not make the field (no whole
 // digit, a leading zero before others, a plus sign, a negative number below 1, more than
-// four columns before the point, fewer than three or more than eleven digits after it,
-// digits after the thousandths too close to half of one, or a rounding up that carries).
-// Numbers with an exponent are taken by f8_3_columns_with_exponent. Four columns before
-// `text` must be readable.
+// four columns before the point, more than eleven digits after it, digits after the
+// thousandths too close to half of one, or a rounding up that carries). Fewer than three
+// digits after the point, or no point, are made up with zeros. Numbers with an exponent
+// are taken by f8_3_columns_with_exponent. Four columns before `text` must be readable.
 inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     using namespace text_words;
     const unsigned first = text[0] == '-' ? 1 : 0;
+    // The column of the point, or of whatever ends the digits where there is none.
     const unsigned point = next_not_digit(not_digits, first);
     const unsigned whole = point - first;
-    if (text[point] != '.' || whole == 0) return 0;
-    const unsigned end = next_not_digit(not_digits, point + 1);
-    if (is_exponent_letter(text[end])) return f8_3_columns_with_exponent(text, not_digits, first, whole, end, field);
+    const bool has_point = text[point] == '.';
+    const unsigned end = has_point ? next_not_digit(not_digits, point + 1) : point;
+    if (whole == 0) return 0;
+    if (is_exponent_letter(text[end])) {
+        return has_point ? f8_3_columns_with_exponent(text, not_digits, first, whole, end, field) : 0;
+    }
     if (point > 4 || (text[first] == '0' && (whole > 1 || first != 0))) return 0;
-    const unsigned fraction = end - point - 1;
-    if (fraction < 3 || fraction > 11) return 0;
-    const unsigned drop = fraction - 3;
+    const unsigned fraction = has_point ? end - point - 1 : 0;
+    if (fraction > 11) return 0;
+    const unsigned shown = fraction < 3 ? fraction : 3;
+    const unsigned drop = fraction - shown;
+    // The text from four columns before the point: blanks before the number, the point in
+    // its column, and zeros after the fraction digits it shows.
+    const std::uint64_t written = columns_below(5 + shown);
     std::uint64_t columns = blank_first(load_word(text + point - 4), 4 - point);
+    columns = (columns & written & ~(kColumnBits << 32)) | (kEachByte * '0' & ~written) | std::uint64_t{'.'} << 32;
     const std::uint64_t rest = digits_number(digit_values(load_word(text + point + 4)), drop);
     if (!round_cut_field(columns, rest, drop, whole)) return 0;
     field = columns;
