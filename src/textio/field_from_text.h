@@ -17,13 +17,8 @@
 
 namespace korvalen::field_from_text {
 
+using short_value::columns_below;
 using short_value::next_not_digit;
-
-// The columns below `count` of a word, `count` up to 8.
-inline std::uint64_t columns_below(unsigned count) {
-    const unsigned half_shift = 4 * count;
-    return ~((~std::uint64_t{0} << half_shift) << half_shift);
-}
 
 // The word's first `count` columns replaced by blanks.
 inline std::uint64_t blank_first(std::uint64_t word, unsigned count) {

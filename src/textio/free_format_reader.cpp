@@ -5,7 +5,6 @@
 
 #include "base/run_failure.h"
 #include "textio/free_format.h"
-#include "textio/as_written/column_classes.h"
 #include "textio/common_number_scan.h"
 #include "textio/common_value_text.h"
 #include "textio/long_value_text.h"
@@ -14,6 +13,7 @@
 #include "textio/field_from_text.h"
 #include "textio/scanned_number_puts.h"
 #include "textio/short_value_scan.h"
+#include "textio/value_starts.h"
 
 namespace korvalen {
 
@@ -63,12 +63,6 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
     if (stop == nullptr || (stop != end && !ends_number_text(*stop))) return nullptr;
     return put_scanned_number(number, target) ? stop : nullptr;
 }
-
-// Value starts are found in windows of this many columns.
-constexpr std::ptrdiff_t kWindow = 64;
-
-// The blanks among the kWindow columns from `window` on.
-std::uint64_t window_blanks(const char* window) { return as_written::PortableColumns{}.blanks(window); }
 
 // The first column from `text` on that is not a blank: up to 16 blanks passed over with one
 // count, whatever their number, so that runs of varying length cost no guess of a branch.
@@ -355,11 +349,12 @@ private:
     // conversions of successive values need not wait on one another. Returns whether it took
     // a value: false where the value at `next_` is to be read otherwise.
     bool take_short_values() {
+        using namespace value_starts;
         const FreeTarget* const first = target_;
         const char* window = next_;
         std::uint64_t blanks = window_blanks(window);
-        // A value starts at a column that is not a blank after one that is; `next_` is one.
-        std::uint64_t starts = ~blanks & (blanks << 1 | 1) & columns_before_end(window);
+        // `next_` starts a value: the column before it counts as a blank.
+        std::uint64_t starts = value_starts::starts(blanks, 1, end_ - window);
         for (;;) {
             if (starts == 0) {
                 if (end_ - window <= kWindow) {
@@ -369,7 +364,7 @@ private:
                 const std::uint64_t last_blank = blanks >> (kWindow - 1);
                 window += kWindow;
                 blanks = window_blanks(window);
-                starts = ~blanks & (blanks << 1 | last_blank) & columns_before_end(window);
+                starts = value_starts::starts(blanks, last_blank, end_ - window);
                 continue;
             }
             const char* const text = window + std::countr_zero(starts);
@@ -390,11 +385,6 @@ private:
         if (target_ == first) return false;
         comma_flag_ = false;
         return true;
-    }
-
-    // The columns of a window at `window` that lie before the end of the text held.
-    std::uint64_t columns_before_end(const char* window) const {
-        return as_written::columns_below(static_cast<std::size_t>(end_ - window));
     }
 
     // Whether `stop`, the column after a short value, ends it: a blank or a tab, or the end

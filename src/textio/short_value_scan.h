@@ -58,13 +58,11 @@ inline unsigned leading_blanks(const char* text) {
 #endif
 }
 
-#if !defined(KORVALEN_SSE2_COLUMNS)
 // The columns below `count` of a word, `count` up to 8 (more counts as 8).
 inline std::uint64_t columns_below(unsigned count) {
     const unsigned half_shift = 4 * (count < 8 ? count : 8);
     return ~((~std::uint64_t{0} << half_shift) << half_shift);
 }
-#endif
 
 // The number that the mantissa spells whose `length` columns end just before `end`, up to
 // 16 of them, all digits but for a point `point` columns before `end` (0 for none): the 16
