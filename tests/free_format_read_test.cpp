@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -328,6 +330,97 @@ TEST(FreeFormatRead, SpellingsAtEveryColumnReadAsTheGeneralRulesConvertThem) {
                         EXPECT_EQ(columns, written);
                     }
                 }
+            }
+        }
+    }
+}
+
+// The text a random value is spelled in: as a list-directed writer puts reals (nine
+// significant digits, an exponent below 0.1), with an exponent, with a few decimals or none,
+// an integer, or now and then a spelling the reader takes otherwise (a plus sign, leading
+// zeros, a repeat, a value too long for a short scan).
+std::string random_spelling(std::mt19937_64& rng, char kind) {
+    const double magnitude = std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 24)) +
+                             static_cast<double>(rng() % 10000);
+    const double value = rng() % 5 == 0 ? -magnitude : magnitude;
+    char text[64];
+    if (kind == 'i') {
+        const auto integer = static_cast<long long>(value) % (rng() % 2 == 0 ? 100000 : 1000);
+        switch (rng() % 8) {
+            case 0: std::snprintf(text, sizeof text, "+%lld", std::llabs(integer)); break;
+            case 1: std::snprintf(text, sizeof text, "%05lld", std::llabs(integer)); break;
+            case 2: std::snprintf(text, sizeof text, "2*%lld", integer); break;
+            default: std::snprintf(text, sizeof text, "%lld", integer);
+        }
+        return text;
+    }
+    switch (rng() % 8) {
+        case 0:
+        case 1:
+            std::snprintf(text, sizeof text, std::fabs(value) < 0.1 ? "%.8E" : "%#.9g", value);
+            break;
+        case 2:
+        case 3: std::snprintf(text, sizeof text, "%.*E", static_cast<int>(rng() % 9), value); break;
+        case 4: std::snprintf(text, sizeof text, "%.*f", static_cast<int>(rng() % 13), value); break;
+        case 5: std::snprintf(text, sizeof text, "%.*e", static_cast<int>(rng() % 5), value / 1000); break;
+        case 6: std::snprintf(text, sizeof text, "%+.20f", value); break;
+        default: std::snprintf(text, sizeof text, "%.0f.", value);
+    }
+    return text;
+}
+
+// Runs of values one after another, the blanks between them from one to past a whole window
+// of columns, now and then a tab, a comma or a record end, read into the station record's
+// fields and into numbers: every value as the general rules convert its text alone, also
+// through windows that hand the records out in pieces.
+TEST(FreeFormatRead, RunsOfValuesReadAsEachValueAlone) {
+    std::mt19937_64 rng(20270104);
+    constexpr int kTargets = 3000;
+    const std::string kinds = block_kinds(kTargets / 8).substr(0, kTargets);
+    std::string bytes;
+    std::vector<std::string> texts;
+    for (int k = 0; k < kTargets; ++k) {
+        const char kind = kinds[static_cast<std::size_t>(k)];
+        std::string text = random_spelling(rng, kind);
+        const std::size_t star = text.find('*');
+        texts.push_back(star == std::string::npos ? text : text.substr(star + 1));
+        if (star != std::string::npos) ++k;  // "2*v" fills this target and the next
+        if (star != std::string::npos && k < kTargets) texts.push_back(texts.back());
+        const std::uint64_t gap = rng() % 16;
+        bytes += gap == 0 ? "\t" : gap == 1 ? "," : gap == 2 ? "\r\n" : gap == 3 ? std::string(65 + rng() % 70, ' ')
+                                                                              : std::string(1 + rng() % 15, ' ');
+        bytes += text;
+    }
+    bytes += "\r\n";
+    ASSERT_EQ(texts.size(), static_cast<std::size_t>(kTargets));
+    for (std::size_t window : kWindows) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        // Every target of the station record's fields, then every target a number.
+        for (bool columns : {true, false}) {
+            std::vector<std::array<char, 8>> fields(kTargets);
+            Targets numbers(kinds);
+            std::vector<FreeTarget> targets;
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                const LayoutStep& field = kColumnFields.steps[kinds[k] == 'r' ? 0 : 1];
+                targets.push_back(columns ? FreeTarget(field, fields[k].data()) : numbers.list[k]);
+            }
+            RecordReader in = reader_of(bytes, window);
+            ASSERT_EQ(FreeFormatReader().read(in, targets, false), FreeReadOutcome::done);
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                const GeneralReading expected = general_reading(texts[k], kinds[k]);
+                ASSERT_EQ(expected.status, 0) << texts[k];
+                if (!columns) {
+                    EXPECT_EQ(numbers.value(k), expected.value) << texts[k];
+                    continue;
+                }
+                std::array<char, 8> written{};
+                if (kinds[k] == 'r') {
+                    format_real_field(static_cast<float>(expected.value), 8, 3, written.data());
+                } else {
+                    format_integer_field(static_cast<std::int32_t>(expected.value), 4, written.data());
+                }
+                const std::size_t width = kinds[k] == 'r' ? 8 : 4;
+                EXPECT_EQ(std::string(fields[k].data(), width), std::string(written.data(), width)) << texts[k];
             }
         }
     }

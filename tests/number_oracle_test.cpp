@@ -2,11 +2,12 @@
 // against snprintf("%8.3f"); real value texts against strtof, by the general rules and as
 // the free-format reader takes them into a number and into an F8.3 field (and the product
 // of their leading digits on its own, whatever the machine's float arithmetic); integer
-// texts against their digits, by the general rules and by the reader; and the F8.3 field
+// texts against their digits, by the general rules and by the reader; the F8.3 field
 // written from a count of thousandths against the field of the nearest float, for every
-// count below 10^7. A bounded sample runs by default;
-// KORVALEN_FULL_ORACLE=1 runs every float in [1, 1024) of both signs and millions of random
-// values, on every processor.
+// count below 10^7; and runs of reals in other writers' spellings read into F8.3 fields. A
+// bounded sample runs by default; KORVALEN_FULL_ORACLE=1 runs every float in [1, 1024) of
+// both signs (every float below 10^4 for the runs) and millions of random values, on every
+// processor.
 
 #include <gtest/gtest.h>
 
@@ -526,6 +527,71 @@ TEST(NumberOracle, RealTextsAtTheHardSpotsReadAsTheNearestFloat) {
         leading.oracle.append("0.").append(fraction).append("e").append(exponent);
         check_real_text(leading, mismatches);
     }
+    EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
+}
+
+// ---- Runs of reals into F8.3 fields --------------------------------------------------------
+
+// Reals spelled as writers of other programs spell them, many to a record, read into F8.3
+// fields: the field each gets, from its own digits or from its float, is the field of the
+// float nearest to its text. Every float from 2^-12 up to 10^4 and its negative, or every
+// 241st by default, each as a list-directed writer puts it (nine significant digits, an
+// exponent below 0.1), with an exponent after two to nine digits, and with up to twelve
+// decimals; and as many decimals close to halfway points between thousandths.
+TEST(NumberOracle, RunsOfRealsFillTheF83FieldOfTheirFloat) {
+    static constexpr RecordLayout kField = layout("F8.3");
+    const std::uint32_t first = std::bit_cast<std::uint32_t>(std::ldexp(1.0F, -12));
+    const std::uint32_t last = std::bit_cast<std::uint32_t>(10000.0F);
+    const std::uint32_t stride = full_run() ? 1 : 241;
+    constexpr std::uint64_t kChunk = 1024;  // floats a read takes
+    const std::uint64_t floats = (last - first) / stride;
+    Mismatches mismatches;
+    check_items((floats + kChunk - 1) / kChunk, 9, mismatches, [&](std::uint64_t item, std::mt19937_64& rng, Mismatches& m) {
+        std::string text;
+        std::vector<std::string> values;
+        for (std::uint64_t n = item * kChunk; n < std::min(floats, (item + 1) * kChunk); ++n) {
+            const float magnitude = std::bit_cast<float>(first + static_cast<std::uint32_t>(n) * stride);
+            for (float value : {magnitude, -magnitude}) {
+                char spelled[3][64];
+                std::snprintf(spelled[0], sizeof spelled[0], std::fabs(value) < 0.1F ? "%.8E" : "%#.9g",
+                              static_cast<double>(value));
+                std::snprintf(spelled[1], sizeof spelled[1], "%.*E", 1 + static_cast<int>(rng() % 8),
+                              static_cast<double>(value));
+                std::snprintf(spelled[2], sizeof spelled[2], "%.*f", static_cast<int>(rng() % 13),
+                              static_cast<double>(value));
+                for (const char* spelling : spelled) {
+                    text.append(1 + rng() % 20, ' ').append(spelling);
+                    values.emplace_back(spelling);
+                }
+            }
+            // And a decimal just below or above a point halfway between two thousandths,
+            // where the digits after the thousandths are closest to deciding otherwise than
+            // the float: plain and with an exponent.
+            const std::string whole = std::to_string(rng() % 10'000);
+            std::string fraction = std::to_string(1000 + rng() % 1000).substr(1);
+            const std::size_t nines = rng() % 7;
+            fraction += rng() % 2 == 0 ? "4" + std::string(nines, '9') : "5" + std::string(nines, '0') + "1";
+            const std::string sign = rng() % 4 == 0 ? "-" : "";
+            for (const std::string& spelling :
+                 {sign + whole + "." + fraction, sign + whole.substr(0, 1) + "." + whole.substr(1) + fraction + "E+0" +
+                                                     std::to_string(whole.size() - 1)}) {
+                text.append(1 + rng() % 20, ' ').append(spelling);
+                values.push_back(spelling);
+            }
+        }
+        std::vector<std::array<char, 8>> fields(values.size());
+        std::vector<FreeTarget> targets;
+        for (auto& field : fields) targets.emplace_back(kField.steps[0], field.data());
+        RecordReader in = RecordReader::over_bytes(text + "\r\n");
+        FreeFormatReader().read(in, targets, false);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::string expected = oracle_f83(std::strtof(values[i].c_str(), nullptr));
+            if (std::string_view(fields[i].data(), 8) != expected) {
+                m.add(in_quotes(values[i]) + ": " + in_quotes(std::string_view(fields[i].data(), 8)) + ", expected " +
+                      in_quotes(expected));
+            }
+        }
+    });
     EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
 }
 
