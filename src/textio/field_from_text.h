@@ -42,7 +42,7 @@ inline void store_columns(char* to, std::uint64_t word, unsigned count) {
 // `not_digits` marks: its length, or 0 when it is not a plain integer of up to four columns
 // (a leading zero or a plus sign is left to the conversion, which drops them). Four columns
 // before `text` must be readable.
-inline unsigned i4_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
+[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     const unsigned first = text[0] == '-' ? 1 : 0;
     const unsigned end = next_not_digit(not_digits, first);
     const unsigned digits = end - first;
@@ -53,18 +53,20 @@ inline unsigned i4_columns(const char* text, std::uint32_t not_digits, std::uint
 
 // Half of one thousandth in units of the last of `drop` digits after the thousandths (1 to
 // 8), and the margin around it within which the float nearest to a number of `whole` digits
-// before the point (1 to 4) may round otherwise: half the spacing of floats below
-// 2^bits, bits the most that `whole` digits need, as the conversion from thousandths takes
-// it for the number's own whole part (never more).
+// before the point (1 to 4), the first of them `lead`, may round otherwise: half the spacing
+// of floats below 2^bits, bits the most that such a whole part needs, as the conversion
+// from thousandths takes it for the number's own whole part (never more).
 struct ThousandthsRounding {
     std::uint64_t half[9] = {};
-    std::uint64_t margin[5][9] = {};
+    std::uint64_t margin[5][10][9] = {};
     constexpr ThousandthsRounding() {
-        constexpr unsigned kBits[] = {0, 4, 7, 10, 14};  // of 9, 99, 999 and 9999
         for (int drop = 1; drop <= 8; ++drop) {
             half[drop] = 5 * text_words::kPowersOfTen[drop - 1];
             for (int whole = 1; whole <= 4; ++whole) {
-                margin[whole][drop] = ((text_words::kPowersOfTen[3 + drop] << kBits[whole]) >> 25) + 1;
+                for (std::uint64_t lead = 0; lead <= 9; ++lead) {
+                    const auto bits = std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1);
+                    margin[whole][lead][drop] = ((text_words::kPowersOfTen[3 + drop] << bits) >> 25) + 1;
+                }
             }
         }
     }
@@ -72,13 +74,14 @@ struct ThousandthsRounding {
 inline constexpr ThousandthsRounding kRounding;
 
 // Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
-// cut from a number of `whole` digits before the point (their number `rest`): false where
+// cut from a number of `whole` digits before the point, the first `lead` (their number
+// `rest`): false where
 // they lie too close to half a thousandth, or where rounding up carries past the last
 // column's 9.
-inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned drop, unsigned whole) {
+inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned drop, unsigned whole, char lead) {
     if (drop == 0) return true;
     const std::uint64_t half = kRounding.half[drop];
-    const std::uint64_t margin = kRounding.margin[whole][drop];
+    const std::uint64_t margin = kRounding.margin[whole][static_cast<unsigned char>(lead - '0')][drop];
     if ((rest + margin > half) & (rest < half + margin)) return false;
     // One thousandth more, in the last column, added without a branch: which way the digits
     // lie is as good as random.
@@ -93,7 +96,7 @@ inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned
 // digits before its point and ends at `mantissa_end`: the mantissa's digits with the point
 // moved by the exponent, where that leaves one to four digits before it and at least three
 // after; its length, or 0.
-inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits, unsigned first, unsigned whole,
+[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits, unsigned first, unsigned whole,
                                            unsigned mantissa_end, std::uint64_t& field) {
     using namespace text_words;
     const char sign = text[mantissa_end + 1];
@@ -102,7 +105,8 @@ inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_d
     const unsigned end = next_not_digit(not_digits, exponent_first);
     const unsigned exponent_digits = end - exponent_first;
     if (exponent_digits - 1 > 1) return 0;
-    const auto magnitude = static_cast<int>(digits_number(digit_values(load_word(text + exponent_first)), exponent_digits));
+    const int tens = text[exponent_first] - '0';
+    const int magnitude = exponent_digits == 2 ? 10 * tens + (text[exponent_first + 1] - '0') : tens;
     // The digits before the field's point, and those after its thousandths.
     const int field_whole = static_cast<int>(whole) + (sign == '-' ? -magnitude : magnitude);
     const int drop = static_cast<int>(mantissa_end - first - 1) - field_whole - 3;
@@ -121,7 +125,7 @@ inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_d
                             std::uint64_t{'.'} << 32 | ((digits >> (8 * kept)) & columns_below(3)) << 40;
     columns ^= (std::uint64_t{' ' ^ '-'} * first) << (8 * (blanks - first));
     const std::uint64_t rest = digits_number(digit_values(load_word(mantissa + kept + 4)), static_cast<unsigned>(drop));
-    if (!round_cut_field(columns, rest, static_cast<unsigned>(drop), kept)) return 0;
+    if (!round_cut_field(columns, rest, static_cast<unsigned>(drop), kept, mantissa[0])) return 0;
     field = columns;
     return end;
 }
@@ -133,7 +137,7 @@ inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_d
 // thousandths too close to half of one, or a rounding up that carries). Fewer than three
 // digits after the point, or no point, are made up with zeros. Numbers with an exponent
 // are taken by f8_3_columns_with_exponent. Four columns before `text` must be readable.
-inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
+[[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     using namespace text_words;
     const unsigned first = text[0] == '-' ? 1 : 0;
     // The column of the point, or of whatever ends the digits where there is none.
@@ -156,7 +160,7 @@ inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::ui
     std::uint64_t columns = blank_first(load_word(text + point - 4), 4 - point);
     columns = (columns & written & ~(kColumnBits << 32)) | (kEachByte * '0' & ~written) | std::uint64_t{'.'} << 32;
     const std::uint64_t rest = digits_number(digit_values(load_word(text + point + 4)), drop);
-    if (!round_cut_field(columns, rest, drop, whole)) return 0;
+    if (!round_cut_field(columns, rest, drop, whole, text[first])) return 0;
     field = columns;
     return end;
 }

@@ -344,7 +344,7 @@ private:
 
     // Values in common spellings of at most 16 columns from `next_` on, one after another
     // with blanks between them, up to the end of the text held, the last target, or a group
-    // that the group reads may take. Where each value starts is found from the blanks of 64
+    // that the group reads are due to try. Where each value starts is found from the blanks of 64
     // columns at a time, not from the end of the value before, so that the scans and
     // conversions of successive values need not wait on one another. Returns whether it took
     // a value: false where the value at `next_` is to be read otherwise.
@@ -377,7 +377,7 @@ private:
             starts &= starts - 1;
             // A tab or the end of the text held ends the run as well: only blanks part the
             // values that `starts` marks.
-            if (*stop != ' ' || target_ == last_ || (target_->starts_group && take_values_ != nullptr)) {
+            if (*stop != ' ' || target_ == last_ || (target_->starts_group && group_read_due())) {
                 next_ = past_blanks(stop);
                 break;
             }
@@ -386,6 +386,10 @@ private:
         comma_flag_ = false;
         return true;
     }
+
+    // At a group's first value: whether the group reads are to be tried there; when they are
+    // not, the group counts as passed over.
+    bool group_read_due() { return take_values_ != nullptr && value_tries_.due(); }
 
     // Whether `stop`, the column after a short value, ends it: a blank or a tab, or the end
     // of a record (a piece that goes on may hold only the start of the value).

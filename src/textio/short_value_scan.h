@@ -58,11 +58,18 @@ inline unsigned leading_blanks(const char* text) {
 #endif
 }
 
-// The columns below `count` of a word, `count` up to 8 (more counts as 8).
-inline std::uint64_t columns_below(unsigned count) {
-    const unsigned half_shift = 4 * (count < 8 ? count : 8);
-    return ~((~std::uint64_t{0} << half_shift) << half_shift);
-}
+// The columns below `count` of a word, `count` up to 8, from a table: one load where the
+// shifts that make the mask would be several steps.
+inline constexpr std::uint64_t kColumnsBelow[] = {0,
+                                                  0xFF,
+                                                  0xFFFF,
+                                                  0xFFFFFF,
+                                                  0xFFFFFFFF,
+                                                  0xFFFFFFFFFF,
+                                                  0xFFFFFFFFFFFF,
+                                                  0xFFFFFFFFFFFFFF,
+                                                  0xFFFFFFFFFFFFFFFF};
+inline std::uint64_t columns_below(unsigned count) { return kColumnsBelow[count]; }
 
 // The number that the mantissa spells whose `length` columns end just before `end`, up to
 // 16 of them, all digits but for a point `point` columns before `end` (0 for none): the 16
@@ -95,11 +102,11 @@ inline std::uint64_t mantissa_digits(const char* end, unsigned length, unsigned 
     using namespace text_words;
     std::uint64_t first = digit_values(load_word(end - 16));
     std::uint64_t last = digit_values(load_word(end - 8));
-    const std::uint64_t moved_first = columns_below(moved_columns);
+    const std::uint64_t moved_first = columns_below(moved_columns < 8 ? moved_columns : 8);
     const std::uint64_t moved_last = columns_below(moved_columns > 8 ? moved_columns - 8 : 0);
     last = (last & ~moved_last) | ((last << 8 | first >> 56) & moved_last);
     first = (first & ~moved_first) | ((first << 8) & moved_first);
-    first &= ~columns_below(first_digit);
+    first &= ~columns_below(first_digit < 8 ? first_digit : 8);
     last &= ~columns_below(first_digit > 8 ? first_digit - 8 : 0);
     return std::uint64_t{digits_number(first, 8)} * 100'000'000 + digits_number(last, 8);
 #endif
