@@ -569,12 +569,18 @@ TEST(NumberOracle, RunsOfRealsFillTheF83FieldOfTheirFloat) {
             // the float: plain and with an exponent.
             const std::string whole = std::to_string(rng() % 10'000);
             std::string fraction = std::to_string(1000 + rng() % 1000).substr(1);
-            const std::size_t nines = rng() % 7;
-            fraction += rng() % 2 == 0 ? "4" + std::string(nines, '9') : "5" + std::string(nines, '0') + "1";
-            const std::string sign = rng() % 4 == 0 ? "-" : "";
-            for (const std::string& spelling :
-                 {sign + whole + "." + fraction, sign + whole.substr(0, 1) + "." + whole.substr(1) + fraction + "E+0" +
-                                                     std::to_string(whole.size() - 1)}) {
+            const std::size_t repeated = rng() % 7;
+            if (rng() % 2 == 0) {
+                fraction.append(1, '4').append(repeated, '9');
+            } else {
+                fraction.append(1, '5').append(repeated, '0').append(1, '1');
+            }
+            std::string plain(rng() % 4 == 0 ? "-" : "");
+            std::string with_exponent = plain;
+            plain.append(whole).append(1, '.').append(fraction);
+            with_exponent.append(whole, 0, 1).append(1, '.').append(whole, 1).append(fraction).append("E+0");
+            with_exponent.append(std::to_string(whole.size() - 1));
+            for (const std::string& spelling : {plain, with_exponent}) {
                 text.append(1 + rng() % 20, ' ').append(spelling);
                 values.push_back(spelling);
             }
