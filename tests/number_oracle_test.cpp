@@ -546,7 +546,8 @@ TEST(NumberOracle, RunsOfRealsFillTheF83FieldOfTheirFloat) {
     constexpr std::uint64_t kChunk = 1024;  // floats a read takes
     const std::uint64_t floats = (last - first) / stride;
     Mismatches mismatches;
-    check_items((floats + kChunk - 1) / kChunk, 9, mismatches, [&](std::uint64_t item, std::mt19937_64& rng, Mismatches& m) {
+    const std::uint64_t chunks = (floats + kChunk - 1) / kChunk;
+    check_items(chunks, 9, mismatches, [&](std::uint64_t item, std::mt19937_64& rng, Mismatches& m) {
         std::string text;
         std::vector<std::string> values;
         for (std::uint64_t n = item * kChunk; n < std::min(floats, (item + 1) * kChunk); ++n) {

@@ -1,10 +1,11 @@
 #pragma once
 // The columns of the station record's `I4` and `F8.3` fields made from a value's own text,
 // where its digits are the field's: an integer of up to four columns, as "631" or "-7", is
-// the field right-justified; a decimal of up to four whole columns and at least three
-// fraction digits, as "27.6520004", is its text up to the third fraction digit, rounded
-// there by the digits after it where those lie clear of the halfway point (as the field
-// filled from thousandths is, scanned_number_puts.h). Each gives the field's columns as a
+// the field right-justified; a decimal of up to four whole columns, as "27.6520004" or
+// "283.15", is its text cut after the third fraction digit (or made up with zeros to it),
+// rounded there by the digits cut where those lie clear of the halfway point (as the field
+// filled from thousandths is, scanned_number_puts.h); a mantissa with an exponent, as
+// "2.726090E+02", is the same with its point moved. Each gives the field's columns as a
 // word, the first in the lowest byte, or declines, and the value is then converted.
 
 #include <bit>
@@ -36,7 +37,6 @@ inline void store_columns(char* to, std::uint64_t word, unsigned count) {
         std::memcpy(to, &word, 8);
     }
 }
-
 
 // The `I4` field of the integer from `text` on, whose columns that are not digits
 // `not_digits` marks: its length, or 0 when it is not a plain integer of up to four columns
@@ -74,10 +74,9 @@ struct ThousandthsRounding {
 inline constexpr ThousandthsRounding kRounding;
 
 // Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
-// cut from a number of `whole` digits before the point, the first `lead` (their number
-// `rest`): false where
-// they lie too close to half a thousandth, or where rounding up carries past the last
-// column's 9.
+// cut (their number `rest`) from a number of `whole` digits before the point, the first of
+// them `lead`: false where they lie too close to half a thousandth, or where rounding up
+// carries past the last column's 9.
 inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned drop, unsigned whole, char lead) {
     if (drop == 0) return true;
     const std::uint64_t half = kRounding.half[drop];
@@ -96,8 +95,9 @@ inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned
 // digits before its point and ends at `mantissa_end`: the mantissa's digits with the point
 // moved by the exponent, where that leaves one to four digits before it and at least three
 // after; its length, or 0.
-[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits, unsigned first, unsigned whole,
-                                           unsigned mantissa_end, std::uint64_t& field) {
+[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits,
+                                                                  unsigned first, unsigned whole, unsigned mantissa_end,
+                                                                  std::uint64_t& field) {
     using namespace text_words;
     const char sign = text[mantissa_end + 1];
     if (sign != '+' && sign != '-') return 0;

@@ -344,8 +344,8 @@ private:
 
     // Values in common spellings of at most 16 columns from `next_` on, one after another
     // with blanks between them, up to the end of the text held, the last target, or a group
-    // that the group reads are due to try. Where each value starts is found from the blanks of 64
-    // columns at a time, not from the end of the value before, so that the scans and
+    // that the group reads are due to try. Where each value starts is found from the blanks
+    // of 64 columns at a time, not from the end of the value before, so that the scans and
     // conversions of successive values need not wait on one another. Returns whether it took
     // a value: false where the value at `next_` is to be read otherwise.
     bool take_short_values() {

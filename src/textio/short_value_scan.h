@@ -1,8 +1,8 @@
 #pragma once
 // The scan of a number of at most 16 columns in a common spelling, as most value texts are,
 // with few branches: the columns that are not digits found for all 16 at once, then the
-// sign, the point and the exponent picked out of them, and each run of digits gathered from
-// words loaded where it starts, whatever its length. It takes a text only where
+// sign, the point and the exponent picked out of them, and the mantissa's digits gathered
+// from the 16 columns that end at it, whatever its length. It takes a text only where
 // scan_common_number takes it too, and gives the same number; anything else (longer texts,
 // more exponent digits, characters that belong to no number) is left to that scan.
 
@@ -118,9 +118,9 @@ inline bool is_sign(char c) { return c == '+' || c == '-'; }
 
 // Scans a number from `text` on that ends within 16 columns, given the columns that are not
 // digits among them (not_digit_columns); returns the number of its columns, or 0 when the
-// text is not such a number. The column after it is not looked at:
-// whether a separator stands there is the caller's to check. Sixteen columns from `text` on
-// must be readable, and eight more past the number's end; sixteen before its end.
+// text is not such a number. The column after it is not looked at: whether a separator
+// stands there is the caller's to check. Sixteen columns from `text` on must be readable,
+// eight more past the number's end, and sixteen before its end.
 inline unsigned scan_short_value(const char* text, std::uint32_t not_digits, ScannedNumber& number) {
     using namespace short_value;
     const unsigned first = is_sign(text[0]) ? 1 : 0;
@@ -146,8 +146,9 @@ inline unsigned scan_short_value(const char* text, std::uint32_t not_digits, Sca
     const unsigned end = next_not_digit(not_digits, digits_first);
     const unsigned exponent_digits = end - digits_first;
     if (exponent_digits == 0 || exponent_digits > number_scan::kMostExponentDigits || end >= kColumns) return 0;
-    const auto exponent = static_cast<std::int32_t>(
-        text_words::digits_number(text_words::digit_values(text_words::load_word(text + digits_first)), exponent_digits));
+    using namespace text_words;
+    const auto exponent =
+        static_cast<std::int32_t>(digits_number(digit_values(load_word(text + digits_first)), exponent_digits));
     number.exponent += text[digits_first - 1] == '-' ? -exponent : exponent;
     number.has_point_or_exponent = true;
     return end;
