@@ -4,7 +4,8 @@
 // of their leading digits on its own, whatever the machine's float arithmetic); integer
 // texts against their digits, by the general rules and by the reader; the F8.3 field
 // written from a count of thousandths against the field of the nearest float, for every
-// count below 10^7; and runs of reals in other writers' spellings read into F8.3 fields. A
+// count below 10^7; the division by a power of ten that cuts thousandths against the
+// division itself; and runs of reals in other writers' spellings read into F8.3 fields. A
 // bounded sample runs by default; KORVALEN_FULL_ORACLE=1 runs every float in [1, 1024) of
 // both signs (every float below 10^4 for the runs) and millions of random values, on every
 // processor.
@@ -35,6 +36,8 @@
 #include "textio/number_format.h"
 #include "textio/record_layout.h"
 #include "textio/record_reader.h"
+#include "textio/scanned_number_puts.h"
+#include "textio/text_words.h"
 
 namespace korvalen::testing {
 namespace {
@@ -528,6 +531,28 @@ TEST(NumberOracle, RealTextsAtTheHardSpotsReadAsTheNearestFloat) {
         check_real_text(leading, mismatches);
     }
     EXPECT_EQ(mismatches.count(), 0U) << mismatches.examples();
+}
+
+// ---- Thousandths cut by a power of ten -----------------------------------------------------
+
+// The quotient by 10^k that the rounding to thousandths takes from a product by a reciprocal
+// is the division's, for every k it takes: on random values below 10^19, the most digits a
+// scan keeps, and on those just below a multiple of 10^k, where the product is one too many.
+TEST(NumberOracle, DivisionByAPowerOfTenIsExact) {
+    std::mt19937_64 rng(10);
+    std::uint64_t mismatches = 0;
+    for (int k = 1; k <= number_puts::kMostDroppedDigits; ++k) {
+        const std::uint64_t divisor = text_words::kPowersOfTen[k];
+        for (int n = 0; n < 200'000; ++n) {
+            const std::uint64_t below = text_words::kPowersOfTen[19] / divisor;
+            const std::uint64_t value = n % 2 == 0 ? rng() % text_words::kPowersOfTen[19]
+                                                   : (rng() % below) * divisor + divisor - 1 - rng() % 3;
+            if (number_puts::divide_by_power_of_ten(value, k) != value / divisor) {
+                if (++mismatches <= 3) ADD_FAILURE() << value << " / 10^" << k;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0U);
 }
 
 // ---- Runs of reals into F8.3 fields --------------------------------------------------------
