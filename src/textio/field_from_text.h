@@ -145,7 +145,7 @@ inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned
     const unsigned whole = point - first;
     const bool has_point = text[point] == '.';
     const unsigned end = has_point ? next_not_digit(not_digits, point + 1) : point;
-    if (whole == 0) return 0;
+    if (whole == 0 || end > short_value::kColumns) return 0;
     if (is_exponent_letter(text[end])) {
         return has_point ? f8_3_columns_with_exponent(text, not_digits, first, whole, end, field) : 0;
     }
