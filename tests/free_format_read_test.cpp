@@ -291,6 +291,8 @@ TEST(FreeFormatRead, SpellingsAtEveryColumnReadAsTheGeneralRulesConvertThem) {
         "1234567.1", "12.34567890", "1234567.12345678", "0.123456789012345", "0.1234567890123456",
         "1234567.123456789012", "1234567.1234567890123", "999999.9994999999999", "-9999.99999999999",
         "1.5E0002", "1.5E-0045", "1.5E00002", "2.5E+00000",
+        // A point or an exponent at and past the sixteenth column.
+        "1234567890123456.E+01", "123456789012345.6E-1", "1234567890123456E1", "1234567890123456.12345678901234E+1",
     };
     constexpr std::pair<const char*, bool> kEndings[] = {
         {"", false}, {" 5", false}, {"\t5", false}, {",5", false}, {"/5", true}};
