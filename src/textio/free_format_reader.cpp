@@ -439,7 +439,15 @@ private:
     // group reads are due and take them.
     bool take_group_values() {
         if (take_values_ == nullptr || !value_tries_.due()) return false;
-        const std::size_t taken = take_values_(next_, end_, std::span(target_, last_));
+        // Records as written laid end to end on one line that fill the last targets are left
+        // where the reader holds them, when the caller asks.
+        std::size_t taken = 0;
+        if (held_ != nullptr && groups_.take_records_in_line != nullptr) {
+            const std::size_t first_target = static_cast<std::size_t>(target_ - first_);
+            taken = groups_.take_records_in_line(next_, end_, std::span(target_, last_), *held_);
+            if (held_->records != 0) held_->first_target = first_target;
+        }
+        if (taken == 0) taken = take_values_(next_, end_, std::span(target_, last_));
         if (taken == 0) {
             value_tries_.missed();
             return false;
@@ -496,6 +504,7 @@ private:
                     held_->first_target = static_cast<std::size_t>(target_ - first_);
                     held_->records = records;
                     held_->text = held.substr(0, bytes);
+                    held_->spacing = bytes / records;
                 }
                 target_ += records * taken;
             }

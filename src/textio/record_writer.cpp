@@ -13,9 +13,6 @@ namespace korvalen {
 namespace {
 
 constexpr std::size_t kMemoryBatchSize = 4096;
-// Past a batch, room for the record under way when the batch fills: the longest record a
-// layout writes fits, and a longer piece has what is held sent first.
-constexpr std::size_t kRoomPastBatch = 4096;
 constexpr std::align_val_t kPageAlignment{4096};
 
 }  // namespace

@@ -132,8 +132,7 @@ template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
 // (so a value that fills the field is left to the other group reads), and the point of an
 // `F8.3` value four columns before the field's end.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
-[[gnu::always_inline]] inline bool take_record_at_window(const char* window, const char* text, const char* end,
-                                                        const FreeTarget* targets) {
+[[gnu::always_inline]] inline bool is_record_at_window(const char* window, const char* text, const char* end) {
     constexpr std::size_t kLength = record_length(Layout);
     constexpr std::size_t kFirst = offset_of(Layout, 0);
     constexpr LayoutStep kFirstStep = Layout.steps[0];
@@ -142,23 +141,37 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     if (kFirstStep.op == LayoutOp::real && window[kFirst + kFirstStep.width - 4] != '.') return false;
     if (static_cast<std::size_t>(end - window) < kLength) return false;
     if (window[kLength] != ' ' && window + kLength != end) return false;
-    if (!IsAsWritten(window)) return false;
+    return IsAsWritten(window);
+}
+
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline bool take_record_at_window(const char* window, const char* text, const char* end,
+                                                        const FreeTarget* targets) {
+    if (!is_record_at_window<Layout, IsAsWritten>(window, text, end)) return false;
     copy_fields<Layout>(window, targets, std::make_index_sequence<Layout.size>{});
     return true;
 }
 
+// Whether the text from `window` on, where the record before ends, is a record as written
+// followed by a blank or the record's end: a record as written starts where the one before
+// ends, so no blanks are passed over to find it, and the record check alone tells whether
+// it is one.
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline bool is_record_end_to_end(const char* window, const char* end) {
+    constexpr std::size_t kLength = record_length(Layout);
+    return static_cast<std::size_t>(end - window) >= kLength && (window[kLength] == ' ' || window + kLength == end) &&
+           IsAsWritten(window);
+}
+
 // Takes the records as written that follow the one before, from `window` on, each as
-// take_record_at_window takes a record, for the groups from `group` on up to `groups_end`:
-// a record as written starts where the one before ends, so no blanks are passed over to
-// find it, and the record check alone tells whether it is one. Returns the end of the last
-// record taken.
+// take_record_at_window takes a record, for the groups from `group` on up to `groups_end`
+// (is_record_end_to_end). Returns the end of the last record taken.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 [[gnu::always_inline]] inline const char* take_records_end_to_end(const char* window, const char* end,
                                                                   const FreeTarget*& group,
                                                                   const FreeTarget* groups_end) {
     constexpr std::size_t kLength = record_length(Layout);
-    while (group != groups_end && group->starts_group && static_cast<std::size_t>(end - window) >= kLength &&
-           (window[kLength] == ' ' || window + kLength == end) && IsAsWritten(window)) {
+    while (group != groups_end && group->starts_group && is_record_end_to_end<Layout, IsAsWritten>(window, end)) {
         copy_fields<Layout>(window, group, std::make_index_sequence<Layout.size>{});
         window += kLength;
         group += Layout.size;
@@ -178,22 +191,28 @@ using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* 
 // blanks after them. `TakeGroup`, the set's group read, takes each group where the
 // group's text is not its record as written (take_record_at_window, with `IsAsWritten`,
 // and take_records_end_to_end for the records as written that follow such a record).
+// Where the blanks before the group whose first value is at `text` begin: a record's text
+// starts there if any. Before a record's first character lies its reader's line feed or
+// cleared room, never a blank.
+template <const RecordLayout& Layout>
+[[gnu::always_inline]] inline const char* window_before(const char* text) {
+    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
+    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
+    const char* window = text;
+    while (window != text - kLeadingBlanks && window[-1] == ' ') --window;
+    return window;
+}
+
 template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
 std::size_t take_values_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kLength = record_length(Layout);
-    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
-    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
     // Kept in locals, which the stores to the targets cannot change.
     const char* at = text;
     const FreeTarget* group = targets.data();
     // Groups start kFields targets apart, as long as a whole group is left.
     const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
-    // Where the blanks before the group at `at` begin: a record's text starts there if any.
-    // Before a record's first character lies its reader's line feed or cleared room, never
-    // a blank.
-    const char* window = at;
-    while (window != at - kLeadingBlanks && window[-1] == ' ') --window;
+    const char* window = window_before<Layout>(at);
     unsigned length = 0;
     while (at != end && group != groups_end && group->starts_group) {
         if (take_record_at_window<Layout, IsAsWritten>(window, at, end, group)) {
@@ -210,6 +229,43 @@ std::size_t take_values_as_written(const char*& text, const char* end, std::span
     }
     text = at;
     return static_cast<std::size_t>(group - targets.data());
+}
+
+// [R3] Takes records as written laid end to end on one line from the group whose first value
+// is at `text` on, for `targets`, whose first starts a group of targets for the fields of
+// `Layout`, as take_values_as_written takes them, up to the number of groups whose records
+// the first group says lie in a row. A run that fills every target given is only checked:
+// its text is left where it is, in `held` (its records and the characters from one's start
+// to the next's), for the caller to copy once to where it goes. A shorter run is copied to
+// its targets. Returns the number of targets filled (0 when the first group is no record as
+// written) and moves `text` past their text and the blanks after it.
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+std::size_t take_records_in_line_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets,
+                                            HeldRecords& held) {
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLength = record_length(Layout);
+    const FreeTarget& first = targets[0];
+    if (!first.group_is_record || targets.size() < kFields) return 0;
+    const std::size_t most = std::min(targets.size() / kFields, std::size_t{first.records_in_row});
+    const char* const start = window_before<Layout>(text);
+    if (!is_record_at_window<Layout, IsAsWritten>(start, text, end)) return 0;
+    const char* const most_end = start + most * kLength;
+    const char* window = start + kLength;
+    while (window != most_end && is_record_end_to_end<Layout, IsAsWritten>(window, end)) window += kLength;
+    const std::size_t records = static_cast<std::size_t>(window - start) / kLength;
+    held.records = 0;
+    if (records * kFields == targets.size()) {
+        held.records = records;
+        held.text = std::string_view(start, records * kLength);
+        held.spacing = kLength;
+    } else {
+        for (std::size_t r = 0; r < records; ++r) {
+            copy_fields<Layout>(start + r * kLength, targets.data() + r * kFields, std::make_index_sequence<kFields>{});
+        }
+    }
+    while (*window == ' ') ++window;  // the record's end character is no blank
+    text = window;
+    return records * kFields;
 }
 
 // The columns of the eight words of a group, as `Layout`'s fields write them.
