@@ -442,10 +442,15 @@ private:
         // Records as written laid end to end on one line that fill the last targets are left
         // where the reader holds them, when the caller asks.
         std::size_t taken = 0;
-        if (held_ != nullptr && groups_.take_records_in_line != nullptr) {
+        if (held_ != nullptr && groups_.take_records_in_line != nullptr && line_tries_.due()) {
             const std::size_t first_target = static_cast<std::size_t>(target_ - first_);
             taken = groups_.take_records_in_line(next_, end_, std::span(target_, last_), *held_);
             if (held_->records != 0) held_->first_target = first_target;
+            if (taken == 0) {
+                line_tries_.missed();
+            } else {
+                line_tries_.taken();
+            }
         }
         if (taken == 0) taken = take_values_(next_, end_, std::span(target_, last_));
         if (taken == 0) {
@@ -562,9 +567,11 @@ private:
     bool comma_flag_ = true;
     // Set while the text held is a piece of a record that goes on past `end_`.
     bool piece_goes_on_ = false;
-    // The reads of whole records, at each record's start, and those of a group's values.
+    // The reads of whole records, at each record's start, those of a group's values, and
+    // those of records laid end to end to be left held.
     GroupReadTries record_tries_;
     GroupReadTries value_tries_;
+    GroupReadTries line_tries_;
 };
 
 }  // namespace
