@@ -124,10 +124,10 @@ template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
     return records;
 }
 
-// Takes a group whose text from `window` on is its record as `Layout` writes it, fields and
+// Whether a group's text from `window` on is its record as `Layout` writes it, fields and
 // blanks alike, followed by a blank or the record's end, as where records as written are
-// laid end to end on one line: the record's text is copied whole. `text` is where the
-// group's first value starts, after the blanks from `window` on. Cheap tests go first, so
+// laid end to end on one line. `text` is where the group's first value starts, after the
+// blanks from `window` on. Cheap tests go first, so
 // that text spaced otherwise costs little more: blanks in the first field before its value
 // (so a value that fills the field is left to the other group reads), and the point of an
 // `F8.3` value four columns before the field's end.
@@ -144,6 +144,7 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     return IsAsWritten(window);
 }
 
+// Takes such a group: the record's text is copied whole.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 [[gnu::always_inline]] inline bool take_record_at_window(const char* window, const char* text, const char* end,
                                                         const FreeTarget* targets) {
@@ -179,18 +180,6 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     return window;
 }
 
-// A take of one group of values from `text` on, for the group of targets from `targets` on:
-// true, with the length of its text, when it fills them (each set's group read).
-using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
-
-// Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
-// read by a RecordReader), for `targets`, whose first starts a group of targets for the
-// fields of `Layout`, group by group for as long as the values are spelled as those fields
-// write them and parted by blanks alone: returns the number of targets filled (0 when the
-// first group must be read value by value), and moves `text` past their values and the
-// blanks after them. `TakeGroup`, the set's group read, takes each group where the
-// group's text is not its record as written (take_record_at_window, with `IsAsWritten`,
-// and take_records_end_to_end for the records as written that follow such a record).
 // Where the blanks before the group whose first value is at `text` begin: a record's text
 // starts there if any. Before a record's first character lies its reader's line feed or
 // cleared room, never a blank.
@@ -203,6 +192,18 @@ template <const RecordLayout& Layout>
     return window;
 }
 
+// A take of one group of values from `text` on, for the group of targets from `targets` on:
+// true, with the length of its text, when it fills them (each set's group read).
+using GroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
+
+// Takes the values from `text` (not a blank or a tab) on, up to `end` (the end of a record
+// read by a RecordReader), for `targets`, whose first starts a group of targets for the
+// fields of `Layout`, group by group for as long as the values are spelled as those fields
+// write them and parted by blanks alone: returns the number of targets filled (0 when the
+// first group must be read value by value), and moves `text` past their values and the
+// blanks after them. `TakeGroup`, the set's group read, takes each group where the
+// group's text is not its record as written (take_record_at_window, with `IsAsWritten`,
+// and take_records_end_to_end for the records as written that follow such a record).
 template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
 std::size_t take_values_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
