@@ -148,6 +148,9 @@ private:
     void send(const char* data, std::size_t size, Position whole, bool record_begun);
     // Writes to the file; on failure cuts it back to `kept`, what it held whole before.
     void write_to_file(const char* data, std::size_t size, Position kept);
+    // Copies `count` records of `length` characters laid end to end at `from` to `to`, each
+    // with kRecordEnd after it.
+    static void copy_records_ending(char* to, const char* from, std::size_t count, std::size_t length);
     void empty_file();
 
     // Past a batch, room for the record under way when the batch fills: the longest record a
@@ -200,15 +203,9 @@ void RecordWriter::put_records_ending(std::string_view records) {
     const std::size_t count = records.size() / Length;
     std::size_t done = 0;
     while (done != count) {
-        // The records that start before the batch's end, copied through locals, which the
-        // stores of characters cannot change; each fits in the room past the batch.
+        // The records that start before the batch's end; each fits in the room past the batch.
         const std::size_t fit = std::min(count - done, (batch_end_ - used_ + kLine - 1) / kLine);
-        char* to = buffer_.get() + used_;
-        const char* from = records.data() + done * Length;
-        for (std::size_t r = 0; r < fit; ++r, to += kLine, from += Length) {
-            std::memcpy(to, from, Length);
-            std::memcpy(to + Length, kRecordEnd.data(), kRecordEnd.size());
-        }
+        copy_records_ending(buffer_.get() + used_, records.data() + done * Length, fit, Length);
         used_ += fit * kLine;
         done += fit;
         if (used_ >= batch_end_) {
