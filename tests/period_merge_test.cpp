@@ -226,6 +226,10 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
          {1, written_line_block(1, 1, 40) + stamp_line(2) + ",\r\n"},
          {3, stamp_line(1) + written_station(50) + "," + written_station(51) + written_station(52) +
                  written_line_block(2, 3, 60).replace(written_line_block(2, 3, 60).size() - 2, 2, "\n")}},
+        // Records whose first values fill their fields, and records after more blanks than
+        // their own.
+        {{3, written_line_block(1, 3, 1000) + written_line_block(2, 3, 2000)},
+         {3, written_line_block(1, 3, 10).insert(stamp_line(1).size() - 2, "   ") + written_line_block(2, 3, 20)}},
         // A line of more stations than a window holds, and longer than a batch the writer sends;
         // blocks after it that leave every value as it was, of the same input and of another.
         {{80, written_line_block(1, 80, 100) + stamp_line(2) + "/\r\n"},

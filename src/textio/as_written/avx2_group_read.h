@@ -85,8 +85,8 @@
 //
 // [R2] and [R3] are one code for every set, in shared_takes.h (take_record_run_as_written;
 // take_values_as_written: take_record_at_window, then take_records_end_to_end for the
-// records that follow it; take_records_in_line_as_written: is_record_at_window, then
-// is_record_end_to_end), given the check of a line or of a record that the set uses.
+// records that follow it; take_records_in_line_as_written: is_record_end_to_end for
+// each), given the check of a line or of a record that the set uses.
 //
 // [G2], [G4] and [G6] take other steps in the vector reads than in the portable read: the
 // eighth end deposited at once and runs of shifts, where the portable read counts per

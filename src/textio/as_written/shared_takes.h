@@ -124,15 +124,16 @@ template <const RecordLayout& Layout, RecordCheck IsLineAsWritten>
     return records;
 }
 
-// Whether a group's text from `window` on is its record as `Layout` writes it, fields and
+// Takes a group whose text from `window` on is its record as `Layout` writes it, fields and
 // blanks alike, followed by a blank or the record's end, as where records as written are
-// laid end to end on one line. `text` is where the group's first value starts, after the
-// blanks from `window` on. Cheap tests go first, so
+// laid end to end on one line: the record's text is copied whole. `text` is where the
+// group's first value starts, after the blanks from `window` on. Cheap tests go first, so
 // that text spaced otherwise costs little more: blanks in the first field before its value
 // (so a value that fills the field is left to the other group reads), and the point of an
 // `F8.3` value four columns before the field's end.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
-[[gnu::always_inline]] inline bool is_record_at_window(const char* window, const char* text, const char* end) {
+[[gnu::always_inline]] inline bool take_record_at_window(const char* window, const char* text, const char* end,
+                                                        const FreeTarget* targets) {
     constexpr std::size_t kLength = record_length(Layout);
     constexpr std::size_t kFirst = offset_of(Layout, 0);
     constexpr LayoutStep kFirstStep = Layout.steps[0];
@@ -141,20 +142,13 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     if (kFirstStep.op == LayoutOp::real && window[kFirst + kFirstStep.width - 4] != '.') return false;
     if (static_cast<std::size_t>(end - window) < kLength) return false;
     if (window[kLength] != ' ' && window + kLength != end) return false;
-    return IsAsWritten(window);
-}
-
-// Takes such a group: the record's text is copied whole.
-template <const RecordLayout& Layout, RecordCheck IsAsWritten>
-[[gnu::always_inline]] inline bool take_record_at_window(const char* window, const char* text, const char* end,
-                                                        const FreeTarget* targets) {
-    if (!is_record_at_window<Layout, IsAsWritten>(window, text, end)) return false;
+    if (!IsAsWritten(window)) return false;
     copy_fields<Layout>(window, targets, std::make_index_sequence<Layout.size>{});
     return true;
 }
 
-// Whether the text from `window` on, where the record before ends, is a record as written
-// followed by a blank or the record's end: a record as written starts where the one before
+// Whether the text from `window` on is a record as written followed by a blank or the
+// record's end: where records as written lie end to end, each starts where the one before
 // ends, so no blanks are passed over to find it, and the record check alone tells whether
 // it is one.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
@@ -248,8 +242,12 @@ std::size_t take_records_in_line_as_written(const char*& text, const char* end, 
     const FreeTarget& first = targets[0];
     if (!first.group_is_record || targets.size() < kFields) return 0;
     const std::size_t most = std::min(targets.size() / kFields, std::size_t{first.records_in_row});
+    // The blanks before the first value are the record's own, those before its first field
+    // and those of that field before its value; a value that fills its field, such as a
+    // missing one, is taken too.
     const char* const start = window_before<Layout>(text);
-    if (!is_record_at_window<Layout, IsAsWritten>(start, text, end)) return 0;
+    const std::size_t blanks = static_cast<std::size_t>(text - start);
+    if (blanks < offset_of(Layout, 0) || !is_record_end_to_end<Layout, IsAsWritten>(start, end)) return 0;
     const char* const most_end = start + most * kLength;
     const char* window = start + kLength;
     while (window != most_end && is_record_end_to_end<Layout, IsAsWritten>(window, end)) window += kLength;
