@@ -60,7 +60,7 @@
 //        avx512    misspelled_columns: leading_zero, no_digit_before
 //   [G11] no minus before a zero value: "-0" or "-0.000"
 //        portable  is_negative_zero, in each field's word
-//        avx2      NegativeZeroWords, in are_words_as_written; a record's has_negative_zero,
+//        avx2      NegativeZeroWords, in are_words_as_written; a record's has_negative_zero_run,
 //                  given negative_zero_signs
 //        avx512    NegativeZeroWords
 //   [G12] the words stored at their targets, a record's from its last word on
