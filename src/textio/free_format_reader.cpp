@@ -440,18 +440,11 @@ private:
     bool take_group_values() {
         if (take_values_ == nullptr || !value_tries_.due()) return false;
         // Records as written laid end to end on one line that fill the last targets are left
-        // where the reader holds them, when the caller asks.
+        // where the reader holds them, when the caller asks and the text goes on for more
+        // than a record or two: a shorter text the group read copies as cheaply.
+        constexpr std::ptrdiff_t kLongerThanAFewRecords = 128;
         std::size_t taken = 0;
-        if (held_ != nullptr && groups_.take_records_in_line != nullptr && line_tries_.due()) {
-            const std::size_t first_target = static_cast<std::size_t>(target_ - first_);
-            taken = groups_.take_records_in_line(next_, end_, std::span(target_, last_), *held_);
-            if (held_->records != 0) held_->first_target = first_target;
-            if (taken == 0) {
-                line_tries_.missed();
-            } else {
-                line_tries_.taken();
-            }
-        }
+        if (held_ != nullptr && end_ - next_ > kLongerThanAFewRecords) taken = leave_records_in_line();
         if (taken == 0) taken = take_values_(next_, end_, std::span(target_, last_));
         if (taken == 0) {
             value_tries_.missed();
@@ -460,6 +453,21 @@ private:
         value_tries_.taken();
         took_values(taken);
         return true;
+    }
+
+    // The records as written laid end to end from `next_` on, left held when they fill the
+    // last targets (AsWrittenReads::take_records_in_line); the targets taken.
+    [[gnu::noinline]] std::size_t leave_records_in_line() {
+        if (groups_.take_records_in_line == nullptr || !line_tries_.due()) return 0;
+        const std::size_t first_target = static_cast<std::size_t>(target_ - first_);
+        const std::size_t taken = groups_.take_records_in_line(next_, end_, std::span(target_, last_), *held_);
+        if (held_->records != 0) held_->first_target = first_target;
+        if (taken == 0) {
+            line_tries_.missed();
+        } else {
+            line_tries_.taken();
+        }
+        return taken;
     }
 
     void hold_record() {

@@ -244,10 +244,14 @@ std::size_t take_records_in_line_as_written(const char*& text, const char* end, 
     const std::size_t most = std::min(targets.size() / kFields, std::size_t{first.records_in_row});
     // The blanks before the first value are the record's own, those before its first field
     // and those of that field before its value; a value that fills its field, such as a
-    // missing one, is taken too.
+    // missing one, is taken too. The point of an `F8.3` first value is tested first, as
+    // take_record_at_window does, so that text spaced otherwise costs little.
+    constexpr std::size_t kFirst = offset_of(Layout, 0);
+    constexpr LayoutStep kFirstStep = Layout.steps[0];
     const char* const start = window_before<Layout>(text);
-    const std::size_t blanks = static_cast<std::size_t>(text - start);
-    if (blanks < offset_of(Layout, 0) || !is_record_end_to_end<Layout, IsAsWritten>(start, end)) return 0;
+    if (static_cast<std::size_t>(text - start) < kFirst) return 0;
+    if (kFirstStep.op == LayoutOp::real && start[kFirst + kFirstStep.width - 4] != '.') return 0;
+    if (!is_record_end_to_end<Layout, IsAsWritten>(start, end)) return 0;
     const char* const most_end = start + most * kLength;
     const char* window = start + kLength;
     while (window != most_end && is_record_end_to_end<Layout, IsAsWritten>(window, end)) window += kLength;
