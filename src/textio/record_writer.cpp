@@ -166,14 +166,13 @@ namespace {
         std::memcpy(to + length, kRecordEnd.data(), kRecordEnd.size());
     }
 }
-
-const bool kRecordsInVectors = __builtin_cpu_supports("avx2");
 }  // namespace
 #endif
 
 void RecordWriter::copy_records_ending(char* to, const char* from, std::size_t count, std::size_t length) {
 #if defined(KORVALEN_AVX2_COLUMNS)
-    if (kRecordsInVectors && length >= 32 && length <= 64) return copy_records_ending_in_vectors(to, from, count, length);
+    static const bool in_vectors = __builtin_cpu_supports("avx2");
+    if (in_vectors && length >= 32 && length <= 64) return copy_records_ending_in_vectors(to, from, count, length);
 #endif
     const std::size_t line = length + kRecordEnd.size();
     for (std::size_t r = 0; r < count; ++r, to += line, from += length) {
