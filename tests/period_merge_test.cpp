@@ -181,6 +181,18 @@ std::string written_block(int period, int stations, int k, const std::string& be
     return text;
 }
 
+// A block of `stations` records as written, from value `k` on, laid end to end on the stamp's
+// line, and `last` (a station's values spelled otherwise, or none) after them.
+std::string written_line_block(int period, int stations, int k, const std::string& last = "") {
+    std::string text = stamp_line(period);
+    text.resize(text.size() - 2);
+    for (int s = 0; s < stations; ++s) {
+        const std::string station = written_station(k + s);
+        text += station.substr(0, station.size() - 2);
+    }
+    return text + last + "\r\n";
+}
+
 // Blocks read to be copied once, their records as written left where the reader holds them,
 // reach the output as the same blocks read into the station table do: also where a later
 // block of the same input or another leaves values as they were (nulls, a slash, a repeat
@@ -207,6 +219,21 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
         // One input: its earlier block's records are held by its own reader.
         {{3, written_block(1, 3, 10) + stamp_line(2) + written_station(20) + ",,9 9 9 9.5 9 9.5 9\r\n" + written_station(21) +
                  written_block(3, 3, 30) + stamp_line(4) + "/\r\n"}},
+        // Records laid end to end on one line, held, then left as they were by later blocks;
+        // a line whose last station is spelled otherwise, and one ended by a line feed alone.
+        {{3, written_line_block(1, 3, 10) + written_line_block(2, 3, 20)},
+         {3, written_line_block(1, 2, 30, " 1 2 3 4 5 6 7 8") + stamp_line(2) + "/\r\n"},
+         {1, written_line_block(1, 1, 40) + stamp_line(2) + ",\r\n"},
+         {3, stamp_line(1) + written_station(50) + "," + written_station(51) + written_station(52) +
+                 written_line_block(2, 3, 60).replace(written_line_block(2, 3, 60).size() - 2, 2, "\n")}},
+        // Records whose first values fill their fields, and records after more blanks than
+        // their own.
+        {{3, written_line_block(1, 3, 1000) + written_line_block(2, 3, 2000)},
+         {3, written_line_block(1, 3, 10).insert(stamp_line(1).size() - 2, "   ") + written_line_block(2, 3, 20)}},
+        // A line of more stations than a window holds, and longer than a batch the writer sends;
+        // blocks after it that leave every value as it was, of the same input and of another.
+        {{80, written_line_block(1, 80, 100) + stamp_line(2) + "/\r\n"},
+         {80, written_line_block(1, 80, 300) + written_line_block(2, 80, 400)}},
         // Values spelled otherwise before records as written in the same block.
         {{2, stamp_line(1) + "1 2 3 4 5 6 7 8\r\n" + written_station(10) + written_block(2, 2, 20)},
          {2, written_block(1, 2, 30) + stamp_line(2) + written_station(40) + "/\r\n"}},

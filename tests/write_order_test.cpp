@@ -156,5 +156,50 @@ TEST(WriteOrder, ABatchEndingWithARecordKeepsTheListRecordsWrittenBeforeTheNextO
     EXPECT_EQ(dir.read("out.txt"), o1 + "\r\n");
 }
 
+// A run of records written in one call, laid out with their line ends or end to end without
+// them: the output keeps the records of the run that the batch before the failed one took
+// whole, the diagnostic names the first it lost, and the list keeps what was written before
+// the run began.
+TEST(WriteOrder, AFailedBatchInARunOfRecordsKeepsTheRecordsEarlierBatchesTookWhole) {
+    constexpr int kRecords = 65536;  // two batches and more of eight characters a line
+    std::string lines;
+    std::string ends_apart;
+    for (int r = 0; r < kRecords; ++r) {
+        lines += "abcdef\r\n";
+        ends_apart += "abcdef";
+    }
+    // The first batch holds O1 and 32767 lines of the run whole, and the start of the next.
+    constexpr int kWhole = (static_cast<int>(RecordWriter::kBatchSize) - 4) / 8;
+    std::string kept = "O1\r\n";
+    for (int r = 0; r < kWhole; ++r) kept += "abcdef\r\n";
+    for (const bool with_ends : {true, false}) {
+        SCOPED_TRACE(with_ends ? "records with their line ends" : "records end to end");
+        ScratchDir dir;
+        const std::string list_path = (dir.path() / "list.txt").string();
+        const std::string output_path = (dir.path() / "out.txt").string();
+        int status = run_with_file_size_limit(RecordWriter::kBatchSize + 64 * 1024, [&] {
+            RunWriters files(list_path, output_path);
+            write_record(files.list, "L1");
+            write_record(files.output, "O1");
+            write_record(files.list, "L2");
+            // The second batch fails while the run is written.
+            const std::string message = failure_message([&] {
+                if (with_ends) {
+                    files.output.put_records(lines, 8);
+                } else {
+                    files.output.put_records_ending<6>(ends_apart);
+                }
+            });
+            files.output.close();
+            files.list.close();
+            return message.find("output file (records from " + std::to_string(kWhole + 2) + " on") !=
+                   std::string::npos;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(dir.read("list.txt"), "L1\r\nL2\r\n");
+        EXPECT_TRUE(dir.read("out.txt") == kept);
+    }
+}
+
 }  // namespace
 }  // namespace korvalen::testing

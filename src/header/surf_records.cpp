@@ -19,8 +19,9 @@ constexpr RecordLayout kPeriodRecord = layout("2(I6,2I4,I6),I5");
 constexpr RecordLayout kStationIdRecord = layout("I8");
 constexpr RecordLayout kStampRecord = layout("2(3I4,I5,3X)");
 constexpr std::size_t kValuesPerStation = 8;
+constexpr std::size_t kStationLength = record_length(kStationRecord);
 static_assert(kStationRecord.size == kValuesPerStation, "the station record is its eight fields");
-static_assert(StationRecords::kRecordSize == record_length(kStationRecord) + 2 && kMaxStations <= UINT16_MAX,
+static_assert(StationRecords::kRecordSize == kStationLength + 2 && kMaxStations <= UINT16_MAX,
               "the stations' records lie in a row as the lines of a text, a run of them counted by records_in_row");
 
 }  // namespace
@@ -124,11 +125,12 @@ bool DataBlockReader::read_to_copy(RecordReader& in, int station_count, PeriodSt
         const std::size_t passed = std::min(stations - left.first_station, left.records);
         left.first_station += passed;
         left.records -= passed;
-        left.text += passed * StationRecords::kRecordSize;
+        left.text += passed * left.spacing;
     }
     std::erase_if(left_, [](const LeftRecords& left) { return left.records == 0; });
     if (held_.records != 0) {
-        left_.push_back({held_.first_target / kValuesPerStation - 1, held_.records, held_.text.data(), &in});
+        left_.push_back(
+            {held_.first_target / kValuesPerStation - 1, held_.records, held_.text.data(), held_.spacing, &in});
     }
     return true;
 }
@@ -137,9 +139,17 @@ void DataBlockReader::put_left_records(const RecordReader* reader, std::size_t f
     std::erase_if(left_, [&](const LeftRecords& left) {
         if (reader != nullptr && left.reader != reader) return false;
         const std::size_t skipped = std::min(left.records, from_station - std::min(from_station, left.first_station));
-        std::memcpy(stations_.records.data() + (left.first_station + skipped) * StationRecords::kRecordSize,
-                    left.text + skipped * StationRecords::kRecordSize,
-                    (left.records - skipped) * StationRecords::kRecordSize);
+        char* const to = stations_.records.data() + (left.first_station + skipped) * StationRecords::kRecordSize;
+        const char* const from = left.text + skipped * left.spacing;
+        if (left.spacing == StationRecords::kRecordSize) {
+            std::memcpy(to, from, (left.records - skipped) * StationRecords::kRecordSize);
+        } else {
+            // Records that lay end to end on one line: each before the line end its table
+            // record keeps.
+            for (std::size_t r = 0; r < left.records - skipped; ++r) {
+                std::memcpy(to + r * StationRecords::kRecordSize, from + r * left.spacing, kStationLength);
+            }
+        }
         return true;
     });
 }
@@ -182,7 +192,11 @@ void write_station_records(RecordWriter& out, const StationRecords& stations, co
     if (held.records == 0) return write_station_records(out, stations, station_count);
     // The held records are the block's last, after those read into the table.
     out.put_records(stations.first_records(held.first_target / kValuesPerStation - 1), StationRecords::kRecordSize);
-    out.put_records(held.text, StationRecords::kRecordSize);
+    if (held.spacing == StationRecords::kRecordSize) {
+        out.put_records(held.text, StationRecords::kRecordSize);
+    } else {
+        out.put_records_ending<kStationLength>(held.text);
+    }
 }
 
 }  // namespace korvalen

@@ -55,6 +55,7 @@ private:
         std::size_t first_station;
         std::size_t records;
         const char* text;
+        std::size_t spacing;  // from one record's start in `text` to the next's
         const RecordReader* reader;
     };
 

@@ -50,6 +50,28 @@ struct FreeTarget {
 
 enum class FreeReadOutcome { done, end_of_file };
 
+// What a read's caller may ask of it besides the targets, for targets held as the columns of
+// records (a data block's stations, in one table for every input): that the records as
+// written which fill the last targets be left where the reader holds them, so that they are
+// copied once, from there to where they go, instead of into the targets first.
+struct HeldRecords {
+    // Set by the caller when some targets' columns do not hold their earlier values (their
+    // records were left held by an earlier read): called once before a target held as
+    // columns is filled value by value or left as it was, to put those values in place for
+    // the targets from `from_target` on. The targets before it hold what this read gave them,
+    // whole groups taken as written, which the earlier values must not replace.
+    void (*put_earlier_values)(void* context, std::size_t from_target) = nullptr;
+    void* context = nullptr;
+    // Set by the read: the records left held, `records` of them for the groups of targets
+    // from `first_target` on, their text valid until the reader reads again, one record
+    // every `spacing` characters: each with its line end where they stand a line each, the
+    // record alone where they lie end to end on one line. 0 records when none were left.
+    std::size_t first_target = 0;
+    std::size_t records = 0;
+    std::string_view text;
+    std::size_t spacing = 0;
+};
+
 // Reads that fill targets a group at a time where the text is spelled as the program
 // writes the group (as_written/read_sets.h). Each is given targets from one that starts a group
 // on, and returns the number of targets it filled, or 0 to have the text read value by
@@ -67,26 +89,12 @@ struct AsWrittenReads {
     // given is only checked: its text stays in `held` for the caller to take.
     std::size_t (*take_record_run)(std::string_view held, std::span<const FreeTarget> targets,
                                    std::size_t& bytes, bool leave_last) = nullptr;
-};
-
-// What a read's caller may ask of it besides the targets, for targets held as the columns of
-// records (a data block's stations, in one table for every input): that the records as
-// written which fill the last targets be left where the reader holds them, so that they are
-// copied once, from there to where they go, instead of into the targets first.
-struct HeldRecords {
-    // Set by the caller when some targets' columns do not hold their earlier values (their
-    // records were left held by an earlier read): called once before a target held as
-    // columns is filled value by value or left as it was, to put those values in place for
-    // the targets from `from_target` on. The targets before it hold what this read gave them,
-    // whole groups taken as written, which the earlier values must not replace.
-    void (*put_earlier_values)(void* context, std::size_t from_target) = nullptr;
-    void* context = nullptr;
-    // Set by the read: the records left held, `records` of them for the groups of targets
-    // from `first_target` on, their text with its line ends valid until the reader reads
-    // again. 0 records when none were left.
-    std::size_t first_target = 0;
-    std::size_t records = 0;
-    std::string_view text;
+    // The values from `text` on, as take_values takes them, where they are records as
+    // written laid end to end on one line: a run of them that fills every target given is
+    // only checked and left in `held` (records, text and spacing) for the caller to take,
+    // a shorter one taken. Moves `text` past them.
+    std::size_t (*take_records_in_line)(const char*& text, const char* end, std::span<const FreeTarget> targets,
+                                        HeldRecords& held) = nullptr;
 };
 
 class FreeFormatReader {

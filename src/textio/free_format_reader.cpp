@@ -427,7 +427,13 @@ private:
     // group reads are due and take them.
     bool take_group_values() {
         if (take_values_ == nullptr || !value_tries_.due()) return false;
-        const std::size_t taken = take_values_(next_, end_, std::span(target_, last_));
+        // Records as written laid end to end on one line that fill the last targets are left
+        // where the reader holds them, when the caller asks and the text goes on for more
+        // than a record or two: a shorter text the group read copies as cheaply.
+        constexpr std::ptrdiff_t kLongerThanAFewRecords = 128;
+        std::size_t taken = 0;
+        if (held_ != nullptr && end_ - next_ > kLongerThanAFewRecords) taken = leave_records_in_line();
+        if (taken == 0) taken = take_values_(next_, end_, std::span(target_, last_));
         if (taken == 0) {
             value_tries_.missed();
             return false;
@@ -435,6 +441,21 @@ private:
         value_tries_.taken();
         took_values(taken);
         return true;
+    }
+
+    // The records as written laid end to end from `next_` on, left held when they fill the
+    // last targets (AsWrittenReads::take_records_in_line); the targets taken.
+    [[gnu::noinline]] std::size_t leave_records_in_line() {
+        if (groups_.take_records_in_line == nullptr || !line_tries_.due()) return 0;
+        const std::size_t first_target = static_cast<std::size_t>(target_ - first_);
+        const std::size_t taken = groups_.take_records_in_line(next_, end_, std::span(target_, last_), *held_);
+        if (held_->records != 0) held_->first_target = first_target;
+        if (taken == 0) {
+            line_tries_.missed();
+        } else {
+            line_tries_.taken();
+        }
+        return taken;
     }
 
     void hold_record() {
@@ -484,6 +505,7 @@ private:
                     held_->first_target = static_cast<std::size_t>(target_ - first_);
                     held_->records = records;
                     held_->text = held.substr(0, bytes);
+                    held_->spacing = bytes / records;
                 }
                 target_ += records * taken;
             }
@@ -541,9 +563,11 @@ private:
     bool comma_flag_ = true;
     // Set while the text held is a piece of a record that goes on past `end_`.
     bool piece_goes_on_ = false;
-    // The reads of whole records, at each record's start, and those of a group's values.
+    // The reads of whole records, at each record's start, those of a group's values, and
+    // those of records laid end to end to be left held.
     GroupReadTries record_tries_;
     GroupReadTries value_tries_;
+    GroupReadTries line_tries_;
 };
 
 }  // namespace

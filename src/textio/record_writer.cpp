@@ -7,15 +7,17 @@
 
 #include "base/platform_file.h"
 #include "base/run_failure.h"
+#include "textio/vector_instructions.h"
+
+#if defined(KORVALEN_AVX2_COLUMNS)
+#include <immintrin.h>
+#endif
 
 namespace korvalen {
 
 namespace {
 
 constexpr std::size_t kMemoryBatchSize = 4096;
-// Past a batch, room for the record under way when the batch fills: the longest record a
-// layout writes fits, and a longer piece has what is held sent first.
-constexpr std::size_t kRoomPastBatch = 4096;
 constexpr std::align_val_t kPageAlignment{4096};
 
 }  // namespace
@@ -147,6 +149,36 @@ void RecordWriter::put_records(std::string_view records, std::size_t record_size
     last_end_ = position();
     in_record_ = false;
     if (in_memory_) flush();
+}
+
+#if defined(KORVALEN_AVX2_COLUMNS)
+namespace {
+// copy_records_ending for records of 32 to 64 characters, in two 32-column vectors a record:
+// its first 32 characters and its last 32.
+[[gnu::target("avx2")]] void copy_records_ending_in_vectors(char* to, const char* from, std::size_t count,
+                                                           std::size_t length) {
+    const std::size_t line = length + kRecordEnd.size();
+    for (std::size_t r = 0; r < count; ++r, to += line, from += length) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + length - 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + length - 32), last);
+        std::memcpy(to + length, kRecordEnd.data(), kRecordEnd.size());
+    }
+}
+}  // namespace
+#endif
+
+void RecordWriter::copy_records_ending(char* to, const char* from, std::size_t count, std::size_t length) {
+#if defined(KORVALEN_AVX2_COLUMNS)
+    static const bool in_vectors = __builtin_cpu_supports("avx2");
+    if (in_vectors && length >= 32 && length <= 64) return copy_records_ending_in_vectors(to, from, count, length);
+#endif
+    const std::size_t line = length + kRecordEnd.size();
+    for (std::size_t r = 0; r < count; ++r, to += line, from += length) {
+        std::memcpy(to, from, length);
+        std::memcpy(to + length, kRecordEnd.data(), kRecordEnd.size());
+    }
 }
 
 void RecordWriter::send_batches(Position whole, bool record_begun) {

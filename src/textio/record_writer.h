@@ -4,6 +4,8 @@
 // earlier content discarded, at its first record, through the descriptor opened for the run;
 // one that receives no record is untouched.
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +101,10 @@ public:
     // Writes whole records laid out one after another in `records`, each `record_size`
     // characters long and ending with kRecordEnd.
     void put_records(std::string_view records, std::size_t record_size);
+    // Writes whole records laid end to end in `records`, each `Length` characters long, each
+    // with kRecordEnd after it.
+    template <std::size_t Length>
+    void put_records_ending(std::string_view records);
 
     // Leaves the file as it was and keeps every record in memory until release_file(): for
     // the list file, until the run knows it is none of the files the run reads.
@@ -142,7 +148,14 @@ private:
     void send(const char* data, std::size_t size, Position whole, bool record_begun);
     // Writes to the file; on failure cuts it back to `kept`, what it held whole before.
     void write_to_file(const char* data, std::size_t size, Position kept);
+    // Copies `count` records of `length` characters laid end to end at `from` to `to`, each
+    // with kRecordEnd after it.
+    static void copy_records_ending(char* to, const char* from, std::size_t count, std::size_t length);
     void empty_file();
+
+    // Past a batch, room for the record under way when the batch fills: the longest record a
+    // layout writes fits, and a longer piece has what is held sent first.
+    static constexpr std::size_t kRoomPastBatch = 4096;
 
     // A buffer aligned to a page, so that a batch is whole pages in memory as in the file.
     struct PageAligned {
@@ -179,5 +192,34 @@ private:
     std::string memory_;
     std::string deferred_bytes_;  // what was sent while the file was deferred
 };
+
+template <std::size_t Length>
+void RecordWriter::put_records_ending(std::string_view records) {
+    constexpr std::size_t kLine = Length + kRecordEnd.size();
+    static_assert(kLine <= kRoomPastBatch, "a record and its end fit in the room past a batch");
+    assert(records.size() % Length == 0);
+    begin_record();
+    const Position start = position();
+    const std::size_t count = records.size() / Length;
+    std::size_t done = 0;
+    while (done != count) {
+        // The records that start before the batch's end; each fits in the room past the batch.
+        const std::size_t fit = std::min(count - done, (batch_end_ - used_ + kLine - 1) / kLine);
+        copy_records_ending(buffer_.get() + used_, records.data() + done * Length, fit, Length);
+        used_ += fit * kLine;
+        done += fit;
+        if (used_ >= batch_end_) {
+            // The records that end within the batch are whole; those after it were all begun
+            // with the first.
+            const auto whole = static_cast<std::int64_t>(used_ == batch_end_ ? done : done - 1);
+            send_batches({start.bytes + whole * static_cast<std::int64_t>(kLine), start.records + whole},
+                         used_ != batch_end_ || done != count);
+        }
+    }
+    records_written_ += static_cast<std::int64_t>(count);
+    last_end_ = position();
+    in_record_ = false;
+    if (in_memory_) flush();
+}
 
 }  // namespace korvalen

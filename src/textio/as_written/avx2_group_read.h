@@ -60,7 +60,7 @@
 //        avx512    misspelled_columns: leading_zero, no_digit_before
 //   [G11] no minus before a zero value: "-0" or "-0.000"
 //        portable  is_negative_zero, in each field's word
-//        avx2      NegativeZeroWords, in are_words_as_written; a record's has_negative_zero,
+//        avx2      NegativeZeroWords, in are_words_as_written; a record's has_negative_zero_run,
 //                  given negative_zero_signs
 //        avx512    NegativeZeroWords
 //   [G12] the words stored at their targets, a record's from its last word on
@@ -80,10 +80,13 @@
 //        portable  take_portable_values: is_portable_record_as_written on the window
 //        avx2      take_avx2_values: is_avx2_record_as_written on the window
 //        avx512    take_avx512_values: is_avx2_record_as_written on the window
+//        all sets  take_portable_records_in_line, take_avx2_records_in_line: the same
+//                  checks, a run that fills every target only checked and left held
 //
 // [R2] and [R3] are one code for every set, in shared_takes.h (take_record_run_as_written;
 // take_values_as_written: take_record_at_window, then take_records_end_to_end for the
-// records that follow it), given the check of a line or of a record that the set uses.
+// records that follow it; take_records_in_line_as_written: is_record_end_to_end for
+// each), given the check of a line or of a record that the set uses.
 //
 // [G2], [G4] and [G6] take other steps in the vector reads than in the portable read: the
 // eighth end deposited at once and runs of shifts, where the portable read counts per
@@ -450,6 +453,12 @@ template <const RecordLayout& Layout>
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
     return take_values_as_written<Layout, take_avx2_or_portable_group<Layout>, is_avx2_record_as_written<Layout>>(
         text, end, targets);
+}
+
+template <const RecordLayout& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_records_in_line(
+    const char*& text, const char* end, std::span<const FreeTarget> targets, HeldRecords& held) {
+    return take_records_in_line_as_written<Layout, is_avx2_record_as_written<Layout>>(text, end, targets, held);
 }
 
 }  // namespace korvalen::as_written

@@ -145,6 +145,28 @@ template <const WrittenColumns& Columns>
     return signs;
 }
 
+// [G11] has_negative_zero in fewer steps, for text that the other rules have found spelled
+// as written: each "-0" or "-0.000" that may end a field is a run of columns from its minus
+// to the field's end, a real's point among them, which those rules have found in its
+// column. A run is there where each of its columns holds its character: added to the first
+// column of every run, those columns then carry into the column past the run's end.
+template <const WrittenColumns& Columns>
+struct NegativeZeroRuns {
+    std::uint64_t first = negative_zero_minus_columns(Columns);
+    std::uint64_t point = Columns.real_end >> 3;
+    std::uint64_t past = (Columns.integer_end | Columns.real_end) << 1;
+};
+
+template <const WrittenColumns& Columns>
+inline bool has_negative_zero_run(const ColumnClasses& signs) {
+    static constexpr NegativeZeroRuns<Columns> kRuns;
+    static_assert((kRuns.past & (negative_zero_minus_columns(Columns) | negative_zero_zero_columns(Columns) |
+                                 kRuns.point)) == 0 &&
+                      (Columns.real_end | Columns.integer_end) >> 63 == 0,
+                  "the column past each run lies outside every run, within 64 columns");
+    return (((signs.minus | signs.zero | kRuns.point) + kRuns.first) & kRuns.past) != 0;
+}
+
 // Whether the `Length` columns of `record`, and with `LineEnd` the carriage return and line
 // feed after them, are spelled as `Columns` says the program writes them: the rules of the
 // portable record check. Reads from the column before the record to the 65th from its start.
@@ -157,7 +179,7 @@ template <const WrittenColumns& Columns, std::size_t Length, bool LineEnd>
     const __m256i misspelled = misspelled_record_columns<Columns, Length, LineEnd>(record, 0) |
                                misspelled_record_columns<Columns, Length, LineEnd>(record, 32);
     return _mm256_testz_si256(misspelled, misspelled) != 0 &&
-           !has_negative_zero(negative_zero_signs<Columns>(record), Columns.integer_end, Columns.real_end);  // [G11]
+           !has_negative_zero_run<Columns>(negative_zero_signs<Columns>(record));  // [G11]
 }
 
 // [R1] Whether a whole record is spelled as `Layout` writes it, checked in vectors.

@@ -125,4 +125,10 @@ std::size_t take_portable_values(const char*& text, const char* end, std::span<c
         text, end, targets);
 }
 
+template <const RecordLayout& Layout>
+std::size_t take_portable_records_in_line(const char*& text, const char* end, std::span<const FreeTarget> targets,
+                                          HeldRecords& held) {
+    return take_records_in_line_as_written<Layout, is_portable_record_as_written<Layout>>(text, end, targets, held);
+}
+
 }  // namespace korvalen::as_written

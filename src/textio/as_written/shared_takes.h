@@ -147,22 +147,42 @@ template <const RecordLayout& Layout, RecordCheck IsAsWritten>
     return true;
 }
 
+// Whether the text from `window` on is a record as written followed by a blank or the
+// record's end: where records as written lie end to end, each starts where the one before
+// ends, so no blanks are passed over to find it, and the record check alone tells whether
+// it is one.
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+[[gnu::always_inline]] inline bool is_record_end_to_end(const char* window, const char* end) {
+    constexpr std::size_t kLength = record_length(Layout);
+    return static_cast<std::size_t>(end - window) >= kLength && (window[kLength] == ' ' || window + kLength == end) &&
+           IsAsWritten(window);
+}
+
 // Takes the records as written that follow the one before, from `window` on, each as
-// take_record_at_window takes a record, for the groups from `group` on up to `groups_end`:
-// a record as written starts where the one before ends, so no blanks are passed over to
-// find it, and the record check alone tells whether it is one. Returns the end of the last
-// record taken.
+// take_record_at_window takes a record, for the groups from `group` on up to `groups_end`
+// (is_record_end_to_end). Returns the end of the last record taken.
 template <const RecordLayout& Layout, RecordCheck IsAsWritten>
 [[gnu::always_inline]] inline const char* take_records_end_to_end(const char* window, const char* end,
                                                                   const FreeTarget*& group,
                                                                   const FreeTarget* groups_end) {
     constexpr std::size_t kLength = record_length(Layout);
-    while (group != groups_end && group->starts_group && static_cast<std::size_t>(end - window) >= kLength &&
-           (window[kLength] == ' ' || window + kLength == end) && IsAsWritten(window)) {
+    while (group != groups_end && group->starts_group && is_record_end_to_end<Layout, IsAsWritten>(window, end)) {
         copy_fields<Layout>(window, group, std::make_index_sequence<Layout.size>{});
         window += kLength;
         group += Layout.size;
     }
+    return window;
+}
+
+// Where the blanks before the group whose first value is at `text` begin: a record's text
+// starts there if any. Before a record's first character lies its reader's line feed or
+// cleared room, never a blank.
+template <const RecordLayout& Layout>
+[[gnu::always_inline]] inline const char* window_before(const char* text) {
+    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
+    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
+    const char* window = text;
+    while (window != text - kLeadingBlanks && window[-1] == ' ') --window;
     return window;
 }
 
@@ -182,18 +202,12 @@ template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritt
 std::size_t take_values_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets) {
     constexpr std::size_t kFields = Layout.size;
     constexpr std::size_t kLength = record_length(Layout);
-    constexpr std::size_t kLeadingBlanks = offset_of(Layout, 0) + Layout.steps[0].width - 1;
-    static_assert(kLeadingBlanks <= RecordReader::kReadableBeforeRecord, "the blanks before a record's text");
     // Kept in locals, which the stores to the targets cannot change.
     const char* at = text;
     const FreeTarget* group = targets.data();
     // Groups start kFields targets apart, as long as a whole group is left.
     const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
-    // Where the blanks before the group at `at` begin: a record's text starts there if any.
-    // Before a record's first character lies its reader's line feed or cleared room, never
-    // a blank.
-    const char* window = at;
-    while (window != at - kLeadingBlanks && window[-1] == ' ') --window;
+    const char* window = window_before<Layout>(at);
     unsigned length = 0;
     while (at != end && group != groups_end && group->starts_group) {
         if (take_record_at_window<Layout, IsAsWritten>(window, at, end, group)) {
@@ -210,6 +224,51 @@ std::size_t take_values_as_written(const char*& text, const char* end, std::span
     }
     text = at;
     return static_cast<std::size_t>(group - targets.data());
+}
+
+// [R3] Takes records as written laid end to end on one line from the group whose first value
+// is at `text` on, for `targets`, whose first starts a group of targets for the fields of
+// `Layout`, as take_values_as_written takes them, up to the number of groups whose records
+// the first group says lie in a row. A run that fills every target given is only checked:
+// its text is left where it is, in `held` (its records and the characters from one's start
+// to the next's), for the caller to copy once to where it goes. A shorter run is copied to
+// its targets. Returns the number of targets filled (0 when the first group is no record as
+// written) and moves `text` past their text and the blanks after it.
+template <const RecordLayout& Layout, RecordCheck IsAsWritten>
+std::size_t take_records_in_line_as_written(const char*& text, const char* end, std::span<const FreeTarget> targets,
+                                            HeldRecords& held) {
+    constexpr std::size_t kFields = Layout.size;
+    constexpr std::size_t kLength = record_length(Layout);
+    const FreeTarget& first = targets[0];
+    if (!first.group_is_record || targets.size() < kFields) return 0;
+    const std::size_t most = std::min(targets.size() / kFields, std::size_t{first.records_in_row});
+    // The blanks before the first value are the record's own, those before its first field
+    // and those of that field before its value; a value that fills its field, such as a
+    // missing one, is taken too. The point of an `F8.3` first value is tested first, as
+    // take_record_at_window does, so that text spaced otherwise costs little.
+    constexpr std::size_t kFirst = offset_of(Layout, 0);
+    constexpr LayoutStep kFirstStep = Layout.steps[0];
+    const char* const start = window_before<Layout>(text);
+    if (static_cast<std::size_t>(text - start) < kFirst) return 0;
+    if (kFirstStep.op == LayoutOp::real && start[kFirst + kFirstStep.width - 4] != '.') return 0;
+    if (!is_record_end_to_end<Layout, IsAsWritten>(start, end)) return 0;
+    const char* const most_end = start + most * kLength;
+    const char* window = start + kLength;
+    while (window != most_end && is_record_end_to_end<Layout, IsAsWritten>(window, end)) window += kLength;
+    const std::size_t records = static_cast<std::size_t>(window - start) / kLength;
+    held.records = 0;
+    if (records * kFields == targets.size()) {
+        held.records = records;
+        held.text = std::string_view(start, records * kLength);
+        held.spacing = kLength;
+    } else {
+        for (std::size_t r = 0; r < records; ++r) {
+            copy_fields<Layout>(start + r * kLength, targets.data() + r * kFields, std::make_index_sequence<kFields>{});
+        }
+    }
+    while (*window == ' ') ++window;  // the record's end character is no blank
+    text = window;
+    return records * kFields;
 }
 
 // The columns of the eight words of a group, as `Layout`'s fields write them.
