@@ -42,12 +42,12 @@ struct Avx512Tables {
     alignas(64) std::uint8_t by_high[64];
     alignas(64) std::uint8_t record_sources[64];  // for each record byte, the word byte it takes
     std::uint64_t record_covered = 0;             // the record bytes some word covers
-    alignas(64) std::uint8_t real_threes[64];     // 3 in each byte of a real field's word
-    alignas(64) std::uint8_t fraction_bytes[64];  // a word's last three bytes
+    alignas(64) std::uint8_t real_bytes[64];      // 0xFF in each byte of a real field's word
+    alignas(64) std::uint8_t made_up[64];         // ".000" in each word's last four bytes
+    std::uint64_t first_bytes = 0;                // each word's first byte
 
     constexpr Avx512Tables()
-        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{}, real_threes{},
-          fraction_bytes{} {
+        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{}, real_bytes{}, made_up{} {
         constexpr ClassTables kClasses;
         for (std::size_t b = 0; b < 64; ++b) {
             column[b] = static_cast<std::uint8_t>(b);
@@ -57,8 +57,9 @@ struct Avx512Tables {
             by_high[b] = kClasses.by_high[b % 16];
         }
         for (std::size_t b = 0; b < 64; ++b) {
-            real_threes[b] = Layout.steps[b / 8].op == LayoutOp::real ? 3 : 0;
-            fraction_bytes[b] = b % 8 >= 5 ? 0xFF : 0;
+            real_bytes[b] = Layout.steps[b / 8].op == LayoutOp::real ? 0xFF : 0;
+            made_up[b] = static_cast<std::uint8_t>(kPointAndZeros >> (8 * (b % 8)));
+            if (b % 8 == 0) first_bytes |= std::uint64_t{1} << b;
         }
         // store_words stores the words from the last to the first: a byte keeps the first word's
         // that covers it.
@@ -126,22 +127,30 @@ template <const RecordLayout& Layout>
     const __m512i lasts = _mm512_maskz_compress_epi8(values.value_ends, columns);
     const __m512i firsts = _mm512_maskz_compress_epi8(values.values & ~(values.values << 1), columns);
     const __m512i value_lasts = permuted(word_of_byte, lasts);
-    // [G6] A real that ends in its point takes the five columns that end with the point, then
-    // "000": its word's sources three columns on. The points of the window, moved to the words
-    // as their last columns are, give those words without a branch.
-    const __m512i point_ended = permuted(value_lasts, _mm512_movm_epi8(points)) &
-                                Avx512Tables<Layout>::vector(kTables.real_threes);
-    const __m512i word_sources =
-        _mm512_add_epi8(_mm512_add_epi8(value_lasts, Avx512Tables<Layout>::vector(kTables.from_last)), point_ended);
+    // [G6] The columns a real's text lacks, 0 to 4, in each column that ends a value: 4 less
+    // one for each of the runs of `from_point` one to four columns long that end there; moved
+    // to the words as their last columns are, they give each real's word sources that many
+    // columns on, and those last columns of ".000", without a branch.
+    const __m512i ones = _mm512_set1_epi8(1);
+    __m512i lacking = _mm512_set1_epi8(4);
+    std::uint64_t run = values.from_point;
+    for (int length = 1; length <= 4; ++length) {
+        lacking = _mm512_mask_sub_epi8(lacking, run, lacking, ones);
+        run &= values.from_point << length;
+    }
+    const __m512i missing = permuted(value_lasts, lacking) & Avx512Tables<Layout>::vector(kTables.real_bytes);
+    const __m512i past_value = _mm512_add_epi8(Avx512Tables<Layout>::vector(kTables.from_last), missing);
+    const __m512i word_sources = _mm512_add_epi8(value_lasts, past_value);
     __m512i words = permuted(word_sources, window);
-    const __mmask64 fractions =
-        _mm512_test_epi8_mask(point_ended, Avx512Tables<Layout>::vector(kTables.fraction_bytes));
-    // Blanks where a byte's column lies before its value's first, the text's included.
-    const std::uint64_t before_value =
-        _mm512_cmplt_epi8_mask(word_sources, permuted(word_of_byte, firsts)) & ~fractions;
+    const __mmask64 made_up = _mm512_cmpgt_epi8_mask(past_value, _mm512_setzero_si512());
+    // Blanks where a byte's column lies before its value's first, the text's included; and
+    // no word whose first byte comes from past its value's first column, which it would lose.
+    const __m512i value_firsts = permuted(word_of_byte, firsts);
+    const std::uint64_t before_value = _mm512_cmplt_epi8_mask(word_sources, value_firsts) & ~made_up;
+    const __mmask64 lost = _mm512_mask_cmpgt_epi8_mask(kTables.first_bytes, word_sources, value_firsts);
     words = _mm512_mask_mov_epi8(words, before_value, _mm512_set1_epi8(' '));
-    words = _mm512_mask_mov_epi8(words, fractions, _mm512_set1_epi8('0'));
-    const __mmask64 misspelled = misspelled_columns<Layout>(words);
+    words = _mm512_mask_mov_epi8(words, made_up, Avx512Tables<Layout>::vector(kTables.made_up));
+    const __mmask64 misspelled = _kor_mask64(misspelled_columns<Layout>(words), lost);
     const __mmask8 negative_zeros = _mm512_cmpeq_epi64_mask(words, _mm512_loadu_si512(kNegativeZeros.words));  // [G11]
     if (_kortestz_mask64_u8(misspelled, misspelled) == 0 || negative_zeros != 0) return false;
     // [G12]
