@@ -127,22 +127,28 @@ template <const RecordLayout& Layout>
     const __m512i lasts = _mm512_maskz_compress_epi8(values.value_ends, columns);
     const __m512i firsts = _mm512_maskz_compress_epi8(values.values & ~(values.values << 1), columns);
     const __m512i value_lasts = permuted(word_of_byte, lasts);
-    // [G6] The columns a real's text lacks, 0 to 4, in each column that ends a value: 4 less
-    // one for each of the runs of `from_point` one to four columns long that end there; moved
-    // to the words as their last columns are, they give each real's word sources that many
-    // columns on, and those last columns of ".000", without a branch.
-    const __m512i ones = _mm512_set1_epi8(1);
-    __m512i lacking = _mm512_set1_epi8(4);
-    std::uint64_t run = values.from_point;
-    for (int length = 1; length <= 4; ++length) {
-        lacking = _mm512_mask_sub_epi8(lacking, run, lacking, ones);
-        run &= values.from_point << length;
+    // Each word's sources from the eight columns that end with its value, and [G6] for a real
+    // whose text lacks columns, 0 to 4, from as many columns on: in each column that ends a
+    // value, 4 less one for each of the runs of `from_point` one to four columns long that end
+    // there, moved to the words as their last columns are. The bytes past the value are made
+    // up with those last columns of ".000".
+    static constexpr std::uint64_t kReals = real_fields<Layout>();
+    __m512i past_value = Avx512Tables<Layout>::vector(kTables.from_last);
+    __mmask64 made_up = 0;
+    if (values.lacks_columns(kReals)) {
+        const __m512i ones = _mm512_set1_epi8(1);
+        __m512i lacking = _mm512_set1_epi8(4);
+        std::uint64_t run = values.from_point;
+        for (int length = 1; length <= 4; ++length) {
+            lacking = _mm512_mask_sub_epi8(lacking, run, lacking, ones);
+            run &= values.from_point << length;
+        }
+        const __m512i missing = permuted(value_lasts, lacking) & Avx512Tables<Layout>::vector(kTables.real_bytes);
+        past_value = _mm512_add_epi8(past_value, missing);
+        made_up = _mm512_cmpgt_epi8_mask(past_value, _mm512_setzero_si512());
     }
-    const __m512i missing = permuted(value_lasts, lacking) & Avx512Tables<Layout>::vector(kTables.real_bytes);
-    const __m512i past_value = _mm512_add_epi8(Avx512Tables<Layout>::vector(kTables.from_last), missing);
     const __m512i word_sources = _mm512_add_epi8(value_lasts, past_value);
     __m512i words = permuted(word_sources, window);
-    const __mmask64 made_up = _mm512_cmpgt_epi8_mask(past_value, _mm512_setzero_si512());
     // Blanks where a byte's column lies before its value's first, the text's included; and
     // no word whose first byte comes from past its value's first column, which it would lose.
     const __m512i value_firsts = permuted(word_of_byte, firsts);

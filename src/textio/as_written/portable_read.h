@@ -48,6 +48,9 @@ template <const RecordLayout& Layout, std::size_t Index>
     if constexpr (kStep.op == LayoutOp::integer) {
         group.too_long |= blanks + kStep.width - 8;  // [G5]
         group.words[Index] = right_justified(text + first, blanks);
+    } else if (last - first >= 3 && text[last - 3] == '.') [[likely]] {  // three decimals
+        group.too_long |= blanks;
+        group.words[Index] = right_justified(text + first, blanks);
     } else {
         // [G6] The columns the real lacks: its point stands in the word's column 4 when it
         // has three decimals, further on with fewer, and in column 8 past the word without a
