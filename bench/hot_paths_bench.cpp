@@ -119,9 +119,14 @@ std::string shortest_real(float value) {
 
 std::string station_text(const StationSample& s, Spelling spelling) {
     if (spelling == Spelling::shortest) {
-        return " " + shortest_real(s.speed) + " " + shortest_real(s.direction) + " " + std::to_string(s.ceiling) +
-               " " + std::to_string(s.cover) + " " + shortest_real(s.temperature) + " " +
-               std::to_string(s.humidity) + " " + shortest_real(s.pressure) + " " + std::to_string(s.precipitation);
+        std::string line;
+        for (const std::string& value :
+             {shortest_real(s.speed), shortest_real(s.direction), std::to_string(s.ceiling), std::to_string(s.cover),
+              shortest_real(s.temperature), std::to_string(s.humidity), shortest_real(s.pressure),
+              std::to_string(s.precipitation)}) {
+            line.append(" ").append(value);
+        }
+        return line;
     }
     const char* format = spelling == Spelling::station_records ? " %8.3f %8.3f %4d %4d %8.3f %4d %8.3f %4d"
                          : spelling == Spelling::otherwise     ? " %.2f %.2f %d %d %.2f %d %.2f %d"
