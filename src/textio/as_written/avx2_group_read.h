@@ -24,7 +24,7 @@
 //        avx512    WindowValues::group_end
 //   [G3] each value right-justified in a word of eight columns
 //        portable  take_word: right_justified
-//        avx2      words_ending_at, blanks_before_values
+//        avx2      words_ending_at, bytes_before_values
 //        avx512    word_sources; before_value, the bytes whose source lies before the value
 //   [G4] no value longer than its word
 //        portable  too_long (blanks above 7)
@@ -34,11 +34,13 @@
 //        portable  too_long (+ width - 8)
 //        avx2      misspelled_bytes: the word's blank columns before the field, as [G8]
 //        avx512    misspelled_columns, as [G8]
-//   [G6] a real ending in its point takes "000" as its fraction; at most five columns long
-//        portable  take_word's last branch
-//        avx2      WindowValues::group_end: six_long at point_ends;
-//                  end_points_with_zero_fraction
-//        avx512    WindowValues::group_end; point_ended, fractions
+//   [G6] a real with fewer than three decimals takes zeros after them, and one without a
+//        point ".000" after its digits ("89.7" as "89.700", "9999" as "9999.000"), moved as
+//        many columns towards its word's start; the value so made up still fits its word
+//        portable  take_word's real branches: point, missing, kPointAndZeros; too_long
+//        avx2      WindowValues: from_point, lacking, lacking_bytes; word_shifts;
+//                  make_up_decimals: made_up, lost
+//        avx512    WindowValues::lacking; lacking, past_value, made_up; lost
 //   [G7] the last value ends before a separator
 //        portable  separators >> group_end
 //        avx2      WindowValues::group_end: separators >> end
@@ -86,9 +88,10 @@
 // records that follow it), given the check of a line or of a record that the set uses.
 //
 // [G2], [G4] and [G6] take other steps in the vector reads than in the portable read: the
-// eighth end deposited at once and runs of shifts, where the portable read counts per
-// value; the outcome is the same, and the tests compare every set with the value-by-value
-// read on every spelling they generate.
+// eighth end deposited at once, runs of shifts, and each real's point found from the window's
+// points at once, where the portable read counts and looks per value; the outcome is the
+// same, and the tests compare every set with the value-by-value read on every spelling they
+// generate, and each vector set's group read with the portable one group by group.
 
 #include "textio/as_written/column_classes.h"
 
@@ -360,31 +363,37 @@ struct WindowValues {
         // [G7] The last value ends before a separator, and [G4] none is longer than a word: a
         // run of nine value columns would leave a word without the blank before its value.
         const std::uint64_t two_long = values & (values >> 1);
-        const std::uint64_t eight_long = two_long & (two_long >> 2) & (two_long >> 4) & (two_long >> 6);
-        if (((separators >> end) & 1) == 0 || (eight_long & (values >> 8) & columns_below(end)) != 0) return 0;
+        const std::uint64_t nine_long = two_long & (two_long >> 2) & (two_long >> 4) & (two_long >> 6) & (values >> 8);
+        if (((separators >> end) & 1) == 0 || (nine_long & columns_below(end)) != 0) return 0;
         return end;
     }
 
-    // [G6] For each of the first eight values, one byte of the columns its text lacks as a
-    // real's: 4 without a point, else 3 less its decimals, none from three decimals on; 0
-    // for the values that `reals` (bit k for value k) does not mark. The runs of `from_point`
-    // that end the values tell: one column long at a point that ends its value, four from
-    // three decimals on.
-    [[gnu::target("bmi,bmi2"), gnu::always_inline]] std::uint64_t missing_columns(std::uint64_t reals) const {
+    // [G6] The columns that end the reals among the first eight values that `reals` marks
+    // (bit k for value k), by how many columns each real's text lacks: 4 without a point,
+    // else 3 less its decimals, none from three decimals on, as the sum of a 4, a 2 and a 1.
+    // The runs of `from_point` that end the reals tell: one column long at a point that ends
+    // its value, four from three decimals on.
+    struct Lacking {
+        std::uint64_t four;
+        std::uint64_t two;
+        std::uint64_t one;
+        bool any() const { return (four | two | one) != 0; }
+    };
+    [[gnu::target("bmi,bmi2"), gnu::always_inline]] Lacking lacking(std::uint64_t reals) const {
+        const std::uint64_t real_ends = _pdep_u64(reals, value_ends);
         const std::uint64_t two = from_point & (from_point << 1);
         const std::uint64_t three = two & (from_point << 2);
         const std::uint64_t four = three & (from_point << 3);
-        std::uint64_t missing = 0;
-        for (std::uint64_t run : {from_point, two, three, four}) {
-            missing += _pdep_u64(reals & ~_pext_u64(run, value_ends), text_words::kEachByte);
-        }
-        return missing;
+        return {real_ends & ~from_point, real_ends & from_point & ~three,
+                real_ends & ((from_point & ~two) | (three & ~four))};
     }
 
-    // Whether a value of those `reals` marks lacks columns, more cheaply.
-    [[gnu::target("bmi,bmi2"), gnu::always_inline]] bool lacks_columns(std::uint64_t reals) const {
-        const std::uint64_t from_three = from_point & (from_point << 1) & (from_point << 2) & (from_point << 3);
-        return (reals & ~_pext_u64(from_three, value_ends)) != 0;
+    // The same counts, one byte for each of the first eight values.
+    [[gnu::target("bmi,bmi2"), gnu::always_inline]] std::uint64_t lacking_bytes(const Lacking& columns) const {
+        constexpr std::uint64_t kEachByte = text_words::kEachByte;
+        return _pdep_u64(_pext_u64(columns.four, value_ends), kEachByte * 4) |
+               _pdep_u64(_pext_u64(columns.two, value_ends), kEachByte * 2) |
+               _pdep_u64(_pext_u64(columns.one, value_ends), kEachByte);
     }
 };
 
@@ -433,9 +442,9 @@ template <const RecordLayout& Layout>
     const __m256i high_before = bytes_before_values(_mm256_cmpeq_epi8(high, kBlanks.vector()));
     low = _mm256_blendv_epi8(low, kBlanks.vector(), low_before);
     high = _mm256_blendv_epi8(high, kBlanks.vector(), high_before);
-    static constexpr std::uint64_t kReals = real_fields<Layout>();
-    if (window.lacks_columns(kReals)) {  // [G6]
-        const std::uint64_t missing = window.missing_columns(kReals);
+    const WindowValues::Lacking lacking = window.lacking(real_fields<Layout>());
+    if (lacking.any()) {  // [G6]
+        const std::uint64_t missing = window.lacking_bytes(lacking);
         const __m256i lost = make_up_decimals(low, low_before, word_shifts(missing)) |
                              make_up_decimals(high, high_before, word_shifts(missing >> 32));
         if (_mm256_testz_si256(lost, lost) == 0) return false;

@@ -42,12 +42,11 @@ struct Avx512Tables {
     alignas(64) std::uint8_t by_high[64];
     alignas(64) std::uint8_t record_sources[64];  // for each record byte, the word byte it takes
     std::uint64_t record_covered = 0;             // the record bytes some word covers
-    alignas(64) std::uint8_t real_bytes[64];      // 0xFF in each byte of a real field's word
     alignas(64) std::uint8_t made_up[64];         // ".000" in each word's last four bytes
     std::uint64_t first_bytes = 0;                // each word's first byte
 
     constexpr Avx512Tables()
-        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{}, real_bytes{}, made_up{} {
+        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{}, made_up{} {
         constexpr ClassTables kClasses;
         for (std::size_t b = 0; b < 64; ++b) {
             column[b] = static_cast<std::uint8_t>(b);
@@ -57,7 +56,6 @@ struct Avx512Tables {
             by_high[b] = kClasses.by_high[b % 16];
         }
         for (std::size_t b = 0; b < 64; ++b) {
-            real_bytes[b] = Layout.steps[b / 8].op == LayoutOp::real ? 0xFF : 0;
             made_up[b] = static_cast<std::uint8_t>(kPointAndZeros >> (8 * (b % 8)));
             if (b % 8 == 0) first_bytes |= std::uint64_t{1} << b;
         }
@@ -128,23 +126,17 @@ template <const RecordLayout& Layout>
     const __m512i firsts = _mm512_maskz_compress_epi8(values.values & ~(values.values << 1), columns);
     const __m512i value_lasts = permuted(word_of_byte, lasts);
     // Each word's sources from the eight columns that end with its value, and [G6] for a real
-    // whose text lacks columns, 0 to 4, from as many columns on: in each column that ends a
-    // value, 4 less one for each of the runs of `from_point` one to four columns long that end
-    // there, moved to the words as their last columns are. The bytes past the value are made
-    // up with those last columns of ".000".
-    static constexpr std::uint64_t kReals = real_fields<Layout>();
+    // whose text lacks columns from as many columns on: the counts as bytes of 4, 2 and 1 in
+    // the columns that end the reals, moved to the words as their last columns are. The bytes
+    // past the value are made up with those last columns of ".000".
     __m512i past_value = Avx512Tables<Layout>::vector(kTables.from_last);
     __mmask64 made_up = 0;
-    if (values.lacks_columns(kReals)) {
-        const __m512i ones = _mm512_set1_epi8(1);
-        __m512i lacking = _mm512_set1_epi8(4);
-        std::uint64_t run = values.from_point;
-        for (int length = 1; length <= 4; ++length) {
-            lacking = _mm512_mask_sub_epi8(lacking, run, lacking, ones);
-            run &= values.from_point << length;
-        }
-        const __m512i missing = permuted(value_lasts, lacking) & Avx512Tables<Layout>::vector(kTables.real_bytes);
-        past_value = _mm512_add_epi8(past_value, missing);
+    const WindowValues::Lacking lacking = values.lacking(real_fields<Layout>());
+    if (lacking.any()) {
+        const __m512i counts = _mm512_maskz_mov_epi8(lacking.four, _mm512_set1_epi8(4)) |
+                               _mm512_maskz_mov_epi8(lacking.two, _mm512_set1_epi8(2)) |
+                               _mm512_maskz_mov_epi8(lacking.one, _mm512_set1_epi8(1));
+        past_value = _mm512_add_epi8(past_value, permuted(value_lasts, counts));
         made_up = _mm512_cmpgt_epi8_mask(past_value, _mm512_setzero_si512());
     }
     const __m512i word_sources = _mm512_add_epi8(value_lasts, past_value);
