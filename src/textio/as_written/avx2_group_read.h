@@ -40,7 +40,7 @@
 //        portable  take_word's real branches: point, missing, kPointAndZeros; too_long
 //        avx2      WindowValues: from_point, lacking, lacking_bytes; word_shifts;
 //                  make_up_decimals: made_up, lost
-//        avx512    WindowValues::lacking; lacking, past_value, made_up; lost
+//        avx512    WindowValues::lacking; counts, past_value, made_up, lost
 //   [G7] the last value ends before a separator
 //        portable  separators >> group_end
 //        avx2      WindowValues::group_end: separators >> end

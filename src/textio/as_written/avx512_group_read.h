@@ -125,27 +125,29 @@ template <const RecordLayout& Layout>
     const __m512i lasts = _mm512_maskz_compress_epi8(values.value_ends, columns);
     const __m512i firsts = _mm512_maskz_compress_epi8(values.values & ~(values.values << 1), columns);
     const __m512i value_lasts = permuted(word_of_byte, lasts);
+    const __m512i value_firsts = permuted(word_of_byte, firsts);
     // Each word's sources from the eight columns that end with its value, and [G6] for a real
     // whose text lacks columns from as many columns on: the counts as bytes of 4, 2 and 1 in
     // the columns that end the reals, moved to the words as their last columns are. The bytes
-    // past the value are made up with those last columns of ".000".
-    __m512i past_value = Avx512Tables<Layout>::vector(kTables.from_last);
+    // past the value are made up with those last columns of ".000", and no word may then
+    // take its first byte from past its value's first column, which it would lose.
+    __m512i word_sources = _mm512_add_epi8(value_lasts, Avx512Tables<Layout>::vector(kTables.from_last));
     __mmask64 made_up = 0;
+    __mmask64 lost = 0;
     const WindowValues::Lacking lacking = values.lacking(real_fields<Layout>());
     if (lacking.any()) {
         const __m512i counts = _mm512_maskz_mov_epi8(lacking.four, _mm512_set1_epi8(4)) |
                                _mm512_maskz_mov_epi8(lacking.two, _mm512_set1_epi8(2)) |
                                _mm512_maskz_mov_epi8(lacking.one, _mm512_set1_epi8(1));
-        past_value = _mm512_add_epi8(past_value, permuted(value_lasts, counts));
+        const __m512i past_value =
+            _mm512_add_epi8(Avx512Tables<Layout>::vector(kTables.from_last), permuted(value_lasts, counts));
         made_up = _mm512_cmpgt_epi8_mask(past_value, _mm512_setzero_si512());
+        word_sources = _mm512_add_epi8(value_lasts, past_value);
+        lost = _mm512_mask_cmpgt_epi8_mask(kTables.first_bytes, word_sources, value_firsts);
     }
-    const __m512i word_sources = _mm512_add_epi8(value_lasts, past_value);
     __m512i words = permuted(word_sources, window);
-    // Blanks where a byte's column lies before its value's first, the text's included; and
-    // no word whose first byte comes from past its value's first column, which it would lose.
-    const __m512i value_firsts = permuted(word_of_byte, firsts);
+    // Blanks where a byte's column lies before its value's first, the text's included.
     const std::uint64_t before_value = _mm512_cmplt_epi8_mask(word_sources, value_firsts) & ~made_up;
-    const __mmask64 lost = _mm512_mask_cmpgt_epi8_mask(kTables.first_bytes, word_sources, value_firsts);
     words = _mm512_mask_mov_epi8(words, before_value, _mm512_set1_epi8(' '));
     words = _mm512_mask_mov_epi8(words, made_up, Avx512Tables<Layout>::vector(kTables.made_up));
     const __mmask64 misspelled = _kor_mask64(misspelled_columns<Layout>(words), lost);
