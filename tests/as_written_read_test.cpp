@@ -768,8 +768,8 @@ TEST_P(VectorSet, GroupReadTakesTheSameGroupsAsThePortableRead) {
             unsigned portable_length = 0;
             unsigned vector_length = 0;
             const char* end = record.data() + record.size();
-            const bool by_portable = as_written::take_portable_group<kStation>(record.data(), end, portable_targets.data(),
-                                                                                portable_length);
+            const bool by_portable =
+                as_written::take_portable_group<kStation>(record.data(), end, portable_targets.data(), portable_length);
             const bool by_vector = vector(record.data(), end, vector_targets.data(), vector_length);
             (by_portable ? taken : left) += 1;
             if ((by_portable != by_vector || portable_length != vector_length ||

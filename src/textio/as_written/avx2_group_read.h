@@ -309,9 +309,10 @@ template <const RecordLayout& Layout>
     return _mm256_andnot_si256(before_value | _mm256_sllv_epi64(ones, shifts), ones);
 }
 
-// The shifts of four words as make_up_decimals takes them, from four bytes of columns.
-[[gnu::target("avx2")]] inline __m256i word_shifts(std::uint64_t columns) {
-    return _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(static_cast<int>(columns << 3)));
+// The shifts of four words in bits, as make_up_decimals takes them, from their counts of
+// columns in the low four bytes of `counts`.
+[[gnu::target("avx2")]] inline __m256i word_shifts(std::uint64_t counts) {
+    return _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(static_cast<int>(counts << 3)));
 }
 
 // Word `Index` of the group's words, the four of `low` and the four of `high`.
