@@ -87,9 +87,10 @@ enum class Spelling {
     station_records,  // a station record per line, as the program writes it
     station_lines,    // a line per station, values in their shortest written form
     block_line,       // the same values, the whole block on one line
-    otherwise,        // a line per station, reals with two decimals: read value by value
+    otherwise,        // a line per station, reals with two decimals
     listed,           // a line per station as a list-directed writer puts it: `      2.50000000`
     exponent,         // a line per station, reals with an exponent: `2.500000E+00`
+    shortest,         // a line per station, reals without the zeros that end their decimals: `2.5 270`
 };
 
 const char* spelling_name(Spelling spelling) {
@@ -100,11 +101,33 @@ const char* spelling_name(Spelling spelling) {
         case Spelling::otherwise: return "two decimals, line per station";
         case Spelling::listed: return "list-directed, line per station";
         case Spelling::exponent: return "exponents, line per station";
+        case Spelling::shortest: return "shortest, line per station";
     }
     return "";
 }
 
+// A real with three decimals, without the zeros that end them, and without its point when
+// none is left.
+std::string shortest_real(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    std::string spelled = text;
+    while (spelled.back() == '0') spelled.pop_back();
+    if (spelled.back() == '.') spelled.pop_back();
+    return spelled;
+}
+
 std::string station_text(const StationSample& s, Spelling spelling) {
+    if (spelling == Spelling::shortest) {
+        std::string line;
+        for (const std::string& value :
+             {shortest_real(s.speed), shortest_real(s.direction), std::to_string(s.ceiling), std::to_string(s.cover),
+              shortest_real(s.temperature), std::to_string(s.humidity), shortest_real(s.pressure),
+              std::to_string(s.precipitation)}) {
+            line.append(" ").append(value);
+        }
+        return line;
+    }
     const char* format = spelling == Spelling::station_records ? " %8.3f %8.3f %4d %4d %8.3f %4d %8.3f %4d"
                          : spelling == Spelling::otherwise     ? " %.2f %.2f %d %d %.2f %d %.2f %d"
                          : spelling == Spelling::listed   ? "%#17.9g%#17.9g%12d%12d%#17.9g%12d%#17.9g%12d"
@@ -168,7 +191,7 @@ void BM_ReadDataBlock(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlockStations);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() / kBlocks));
 }
-BENCHMARK(BM_ReadDataBlock)->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), read_sets_run()});
+BENCHMARK(BM_ReadDataBlock)->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), read_sets_run()});
 
 void BM_FormatRealField(benchmark::State& state) {
     std::vector<float> values;

@@ -511,6 +511,14 @@ std::string written_value(int k, std::mt19937_64& rng) {
     return (thousandths < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + fraction;
 }
 
+// A real spelled as written in its shortest form: without the zeros that end its
+// decimals, and without its point when none is left.
+std::string shortest_real(std::string text) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
 // Value k spelled some other way: what the fields never write, separators, repeats, and a
 // few texts that no target takes.
 std::string other_spelling(int k, std::mt19937_64& rng) {
@@ -544,6 +552,8 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
     // A carriage return alone hides the rest of the text from the reader: seldom.
     const std::string line_end = rng() % 20 == 0 ? "\r" : (rng() % 2 == 0 ? "\r\n" : "\n");
     const unsigned other_percent = std::array{0U, 0U, 1U, 4U, 20U}[rng() % 5];
+    // Values apart with their reals as written, or in their shortest form in one text of four.
+    const bool shortest = rng() % 4 == 0;
     // Records as written, one line, broken anywhere, records as written end to end on one line.
     const int arrangement = static_cast<int>(rng() % 4);
     const bool on_one_line = arrangement == 1 || arrangement == 3;
@@ -556,10 +566,12 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
         text += arrangement == 1 ? " " : arrangement == 3 ? "" : line_end;
         for (int s = 0; s < stations; ++s) {
             std::array<std::string, kValues> row;
+            std::array<bool, kValues> shortened{};
             bool as_written = true;
             for (int k = 0; k < kValues; ++k) {
                 bool other = rng() % 100 < other_percent;
                 row[static_cast<std::size_t>(k)] = other ? other_spelling(k, rng) : written_value(k, rng);
+                shortened[static_cast<std::size_t>(k)] = shortest && !other && !is_integer_value(k);
                 as_written = as_written && !other;
             }
             if ((arrangement == 0 || arrangement == 3) && (as_written || rng() % 2 == 0)) {
@@ -577,7 +589,8 @@ std::string generated_text(int stations, std::mt19937_64& rng) {
                 continue;
             }
             for (int k = 0; k < kValues; ++k) {
-                text += row[static_cast<std::size_t>(k)];
+                const std::string& value = row[static_cast<std::size_t>(k)];
+                text += shortened[static_cast<std::size_t>(k)] ? shortest_real(value) : value;
                 text += separator(rng, blanks_only, line_end, line_break_percent);
             }
             if (!on_one_line && rng() % 2 == 0) text += line_end;
@@ -640,10 +653,10 @@ as_written::GroupTake group_read_alone(std::string_view set) {
     return nullptr;
 }
 
-// Reals that end in their points are spelled as the fields write them once "000" follows
-// the point: the group reads take such a group whole, in the fields of a record and in
-// fields apart, instead of leaving it to be read value by value.
-TEST_P(AsWrittenRead, RealsEndingInTheirPointsAreTakenByGroups) {
+// Reals with fewer than three decimals, or without a point, are spelled as the fields write
+// them once zeros (and the point) follow: the group reads take such a group whole, in the
+// fields of a record and in fields apart, instead of leaving it to be read value by value.
+TEST_P(AsWrittenRead, RealsShortOfThreeDecimalsAreTakenByGroups) {
     struct Row {
         std::array<std::string, kValues> text;
         std::array<std::string, kValues> written;
@@ -655,6 +668,14 @@ TEST_P(AsWrittenRead, RealsEndingInTheirPointsAreTakenByGroups) {
          {"9999.000", "9999.000", "9999", "9999", "9999.000", "9999", "9999.000", "9999"}},
         {{"5.", "0.250", "-1", "0", "-999.", "100", "0.", "-999"},
          {"5.000", "0.250", "-1", "0", "-999.000", "100", "0.000", "-999"}},
+        {{"2.5", "270", "283", "169", "283.15", "3", "9999", "0"},
+         {"2.500", "270.000", "283", "169", "283.150", "3", "9999.000", "0"}},
+        {{"16.381", "89.7", "327", "6", "289.129", "12", "958.213", "0"},
+         {"16.381", "89.700", "327", "6", "289.129", "12", "958.213", "0"}},
+        {{"-999.99", "9999.9", "-99", "1", "-999", "-999", "0", "9999"},
+         {"-999.990", "9999.900", "-99", "1", "-999.000", "-999", "0.000", "9999"}},
+        {{"3.07", "-0.5", "0", "0", "22.21", "0", "-1", "0"},
+         {"3.070", "-0.500", "0", "0", "22.210", "0", "-1.000", "0"}},
     };
     const as_written::GroupTake alone = group_read_alone(set().name);
     ASSERT_EQ(alone == nullptr, std::string_view(set().name) == "portable") << "each vector set has a group read";
@@ -679,6 +700,93 @@ TEST_P(AsWrittenRead, RealsEndingInTheirPointsAreTakenByGroups) {
             }
         }
     }
+}
+
+// The vector sets, each held to the portable set, the table's last.
+class VectorSet : public AsWrittenRead {};
+
+INSTANTIATE_TEST_SUITE_P(VectorSets, VectorSet, ::testing::Range<std::size_t>(0, kReadSets<kStation>.size() - 1),
+                         set_name);
+
+// A vector set's group read and the portable one take exactly the same groups, with the
+// same length and the same columns, in the fields of a record and in fields apart: groups
+// of values picked from spellings on either side of what the fields take (decimals short of
+// three or past it, no point, a sign, leading zeros, a negative zero, values one column too
+// long for their words, two points), parted by runs of blanks.
+TEST_P(VectorSet, GroupReadTakesTheSameGroupsAsThePortableRead) {
+    static const std::vector<std::string> kReals = {
+        "2.5", "89.7", "3.07", "22.21", "16.381", "9999", "283", "0", "5", "-1", "-999", "-9999", "99999",
+        "9999.9", "9999.99", "9999.999", "-999.99", "-999.9", "-999.999", "-1000", "10000", "10000.",
+        "12345.6", "1234.56", "-1234.5", "1234.5", "0.5", "-0.5", "0.05", ".5", "-.5", "5.", "0.", ".",
+        "-0", "-0.0", "-0.00", "-0.000", "-0.", "+5", "+2.5", "05", "05.5", "00", "1.2345", "0.0005",
+        "1.2.3", "12.5.", "1e5", "-", "9999.0", "1234", "-123", "-12.5"};
+    static const std::vector<std::string> kIntegers = {"169", "3", "0", "-5", "9999", "-999", "12345", "-1234",
+                                                       "-0", "007", "+5", "2.5", "283."};
+    const as_written::GroupTake vector = group_read_alone(set().name);
+    ASSERT_NE(vector, nullptr);
+    std::mt19937_64 rng(8);
+    auto pick_digits = [&](std::size_t count) {
+        std::string digits;
+        for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + rng() % 10);
+        return digits;
+    };
+    int taken = 0;
+    int left = 0;
+    int differing = 0;
+    for (int n = 0; n < 200000; ++n) {
+        // Half the groups are spelled as the fields take them but for a few values.
+        const bool mostly_taken = rng() % 2 == 0;
+        std::string text;
+        for (int k = 0; k < kValues; ++k) {
+            if (k > 0) text.append(rng() % 4 == 0 ? 2 + rng() % 2 : 1, ' ');
+            const std::vector<std::string>& spellings = is_integer_value(k) ? kIntegers : kReals;
+            if (mostly_taken ? rng() % 16 == 0 : rng() % 2 == 0) {
+                text += spellings[rng() % spellings.size()];
+            } else if (mostly_taken) {
+                text += is_integer_value(k) ? written_value(k, rng) : shortest_real(written_value(k, rng));
+            } else if (is_integer_value(k)) {
+                text += std::to_string(static_cast<int>(rng() % 20000) - 10000);
+            } else {
+                // A whole part of up to five digits, and 0 to 4 decimals or no point.
+                const std::size_t decimals = rng() % 6;
+                if (rng() % 3 == 0) text += '-';
+                text += std::to_string(rng() % 100000 / (1 + rng() % 1000));
+                if (decimals < 5) text.append(".").append(pick_digits(decimals));
+            }
+        }
+        text += rng() % 4 == 0 ? " 7" : "";
+        RecordReader in = RecordReader::over_bytes(text + "\r\n");
+        std::string_view record;
+        ASSERT_TRUE(in.next_record(record));
+        for (bool as_record : {false, true}) {
+            auto portable_tables = std::make_unique<StationRecords>(marked_tables());
+            auto vector_tables = std::make_unique<StationRecords>(marked_tables());
+            std::vector<FreeTarget> portable_targets;
+            std::vector<FreeTarget> vector_targets;
+            add_station_targets(portable_targets, *portable_tables, 0).group_is_record = as_record;
+            add_station_targets(vector_targets, *vector_tables, 0).group_is_record = as_record;
+            unsigned portable_length = 0;
+            unsigned vector_length = 0;
+            const char* end = record.data() + record.size();
+            const bool by_portable =
+                as_written::take_portable_group<kStation>(record.data(), end, portable_targets.data(), portable_length);
+            const bool by_vector = vector(record.data(), end, vector_targets.data(), vector_length);
+            (by_portable ? taken : left) += 1;
+            if ((by_portable != by_vector || portable_length != vector_length ||
+                 portable_tables->first_records(1) != vector_tables->first_records(1)) &&
+                ++differing <= 10) {
+                ADD_FAILURE() << "\"" << text << "\"" << (as_record ? " into a record" : " into fields apart")
+                              << ": portable " << (by_portable ? "takes" : "leaves") << " it, length "
+                              << portable_length << ", \"" << shown(portable_tables->first_records(1)) << "\"; "
+                              << set().name << " " << (by_vector ? "takes" : "leaves") << " it, length "
+                              << vector_length << ", \"" << shown(vector_tables->first_records(1)) << "\"";
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Both outcomes come often: else the comparison tells little.
+    EXPECT_GT(taken, 20000);
+    EXPECT_GT(left, 20000);
 }
 
 // ---- The record checks ----------------------------------------------------------------
@@ -711,18 +819,12 @@ RecordTakes record_takes(const AsWrittenReads& groups, std::string_view record, 
     return takes;
 }
 
-// The vector sets, each tested against the portable set, the table's last.
-class VectorRecordCheck : public AsWrittenRead {};
-
-INSTANTIATE_TEST_SUITE_P(VectorSets, VectorRecordCheck,
-                         ::testing::Range<std::size_t>(0, kReadSets<kStation>.size() - 1), set_name);
-
 // A vector set's record check and the portable one take exactly the same records, alone and
 // as lines of a run: every character in every column of a few records as written and of
 // their line ends, and every whole part of blanks, minus signs, points and digits in each
 // field, with a fraction of zeros and one of other digits, where the order rules of a whole
 // part apply.
-TEST_P(VectorRecordCheck, TakesTheSameRecordsAsThePortableCheck) {
+TEST_P(VectorSet, RecordCheckTakesTheSameRecordsAsThePortableCheck) {
     const AsWrittenReads& portable = kReadSets<kStation>.back().reads;
     const AsWrittenReads& vector = set().reads;
     int taken = 0;
@@ -849,7 +951,9 @@ TEST_P(AsWrittenRead, ValuesLeaveTheColumnsTheirFieldWrites) {
         {"0.", "   0.000"},        {"283.15", " 283.150"},    {"5.5", "   5.500"},   {"-0.5", "  -0.500"},
         {"-999.9", "-999.900"},  {"9999.99", "9999.990"},  {"0.05", "   0.050"},   {"-0.00", "   0.000"},
         {"-0.0", "   0.000"},    {"12345.6", "********"},  {"-1000.5", "********"}, {".25", "   0.250"},
-        {"05.5", "   5.500"},
+        {"05.5", "   5.500"},     {"9999.9", "9999.900"},  {"-999.99", "-999.990"}, {"9999", "9999.000"},
+        {"-999", "-999.000"},    {"-9999", "********"},   {"10000", "********"},  {"+9999", "9999.000"},
+        {"00", "   0.000"},      {"3.07", "   3.070"},    {"-0.05", "  -0.050"},
     };
     const SpellingCase integers[] = {
         {"30", "  30"},   {"0", "   0"},    {"-0", "   0"},     {"007", "   7"},   {"+5", "   5"},

@@ -24,7 +24,7 @@
 //        avx512    WindowValues::group_end
 //   [G3] each value right-justified in a word of eight columns
 //        portable  take_word: right_justified
-//        avx2      words_ending_at, blanks_before_values
+//        avx2      words_ending_at, bytes_before_values
 //        avx512    word_sources; before_value, the bytes whose source lies before the value
 //   [G4] no value longer than its word
 //        portable  too_long (blanks above 7)
@@ -34,11 +34,13 @@
 //        portable  too_long (+ width - 8)
 //        avx2      misspelled_bytes: the word's blank columns before the field, as [G8]
 //        avx512    misspelled_columns, as [G8]
-//   [G6] a real ending in its point takes "000" as its fraction; at most five columns long
-//        portable  take_word's last branch
-//        avx2      WindowValues::group_end: six_long at point_ends;
-//                  end_points_with_zero_fraction
-//        avx512    WindowValues::group_end; point_ended, fractions
+//   [G6] a real with fewer than three decimals takes zeros after them, and one without a
+//        point ".000" after its digits ("89.7" as "89.700", "9999" as "9999.000"), moved as
+//        many columns towards its word's start; the value so made up still fits its word
+//        portable  take_word's real branches: point, missing, kPointAndZeros; too_long
+//        avx2      WindowValues: from_point, lacking, lacking_bytes; word_shifts;
+//                  make_up_decimals: made_up, lost
+//        avx512    WindowValues::lacking; counts, past_value, made_up, lost
 //   [G7] the last value ends before a separator
 //        portable  separators >> group_end
 //        avx2      WindowValues::group_end: separators >> end
@@ -89,9 +91,10 @@
 // each), given the check of a line or of a record that the set uses.
 //
 // [G2], [G4] and [G6] take other steps in the vector reads than in the portable read: the
-// eighth end deposited at once and runs of shifts, where the portable read counts per
-// value; the outcome is the same, and the tests compare every set with the value-by-value
-// read on every spelling they generate.
+// eighth end deposited at once, runs of shifts, and each real's point found from the window's
+// points at once, where the portable read counts and looks per value; the outcome is the
+// same, and the tests compare every set with the value-by-value read on every spelling they
+// generate, and each vector set's group read with the portable one group by group.
 
 #include "textio/as_written/column_classes.h"
 
@@ -110,6 +113,7 @@
 #include "textio/as_written/shared_takes.h"
 #include "textio/as_written/portable_read.h"
 #include "textio/record_reader.h"
+#include "textio/text_words.h"
 #include "textio/as_written/avx2_record_check.h"
 #include "textio/as_written/written_fields.h"
 
@@ -284,45 +288,34 @@ template <const RecordLayout& Layout>
         0xF0);
 }
 
-// [G6] The four words of `words`, starting with word `First` of a group of `Layout`, each of
-// a real field that ends in its point (such as "9999.") made the five columns that end with
-// the point, then "000" as the fraction; `before_value` (the bytes that blanks_before_values
-// is to make blanks) follows its word.
-template <const RecordLayout& Layout, std::size_t First>
-struct PointEndedWords {
-    alignas(32) std::uint64_t last_column[4];  // a real word's last column, none of an `Iw` word's
-    alignas(32) std::uint64_t point_last[4];   // that column holding a point; never for an `Iw` word
-
-    constexpr PointEndedWords() : last_column{}, point_last{} {
-        for (std::size_t k = 0; k < 4; ++k) {
-            const bool real = Layout.steps[First + k].op == LayoutOp::real;
-            last_column[k] = real ? 0xFF00000000000000 : 0;
-            point_last[k] = real ? 0x2E00000000000000 : 1;
-        }
-    }
-};
-
-template <const RecordLayout& Layout, std::size_t First>
-[[gnu::target("avx2")]] inline void end_points_with_zero_fraction(__m256i& words, __m256i& before_value) {
-    static constexpr PointEndedWords<Layout, First> kWords;
-    const __m256i point_ended =
-        _mm256_cmpeq_epi64(words & _mm256_load_si256(reinterpret_cast<const __m256i*>(kWords.last_column)),
-                           _mm256_load_si256(reinterpret_cast<const __m256i*>(kWords.point_last)));
-    const __m256i zero_fraction = _mm256_set1_epi64x(static_cast<long long>(kZeroFraction));
-    words = _mm256_blendv_epi8(words, _mm256_srli_epi64(words, 24) | zero_fraction, point_ended);
-    before_value = _mm256_blendv_epi8(before_value, _mm256_srli_epi64(before_value, 24), point_ended);
-}
-
-// [G3] Four words, each made a blank in every byte of `before_value` and below: set in its
-// blanks and in the columns before the text, that byte's highest is the blank before the
-// word's value. With each word's bytes reversed, those bytes are the lowest set one and all
-// above it, which a word or'ed with its negation has set.
-[[gnu::target("avx2")]] inline __m256i blanks_before_values(__m256i words, __m256i before_value) {
+// [G3] The bytes of four words before their values: set in a word's blanks and in the
+// columns before the text, that byte's highest is the blank before the word's value. With
+// each word's bytes reversed, those bytes are the lowest set one and all above it, which a
+// word or'ed with its negation has set.
+[[gnu::target("avx2")]] inline __m256i bytes_before_values(__m256i blanks_before) {
     const __m256i reversed_bytes = _mm256_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7,
                                                    8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i reversed = _mm256_shuffle_epi8(before_value, reversed_bytes);
+    const __m256i reversed = _mm256_shuffle_epi8(blanks_before, reversed_bytes);
     const __m256i filled = reversed | _mm256_sub_epi64(_mm256_setzero_si256(), reversed);
-    return _mm256_blendv_epi8(words, kBlanks.vector(), _mm256_shuffle_epi8(filled, reversed_bytes));
+    return _mm256_shuffle_epi8(filled, reversed_bytes);
+}
+
+// [G6] Four words, each of a value whose text lacks `shifts` / 8 columns of its field's
+// spelling (a real's missing decimals and point), moved that many columns towards the
+// word's start, with those last columns of ".000" after it. Returns bytes other than zero
+// where a word would lose a column of its value so: `before_value` (bytes_before_values)
+// must cover the columns moved out.
+[[gnu::target("avx2")]] inline __m256i make_up_decimals(__m256i& words, __m256i before_value, __m256i shifts) {
+    const __m256i ones = _mm256_set1_epi64x(-1);
+    const __m256i made_up = _mm256_andnot_si256(_mm256_srlv_epi64(ones, shifts), ones);
+    words = _mm256_srlv_epi64(words, shifts) | (made_up & _mm256_set1_epi64x(static_cast<long long>(kPointAndZeros)));
+    return _mm256_andnot_si256(before_value | _mm256_sllv_epi64(ones, shifts), ones);
+}
+
+// The shifts of four words in bits, as make_up_decimals takes them, from their counts of
+// columns in the low four bytes of `counts`.
+[[gnu::target("avx2")]] inline __m256i word_shifts(std::uint64_t counts) {
+    return _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(static_cast<int>(counts << 3)));
 }
 
 // Word `Index` of the group's words, the four of `low` and the four of `high`.
@@ -353,14 +346,16 @@ struct WindowValues {
     std::uint64_t separators;
     std::uint64_t values;
     std::uint64_t value_ends;
-    std::uint64_t point_ends;
+    // Each value's point and the columns after it: a run of ones in `values` carries the
+    // one added at its point up to the column past its end, clearing those on its way.
+    std::uint64_t from_point;
 
     // [G1] As in take_portable_group: blanks and the record's end part the values.
     [[gnu::always_inline]] WindowValues(std::uint64_t blanks, std::uint64_t points, std::size_t left)
         : separators(blanks | ~columns_below(left)),
           values(~separators & columns_below(kWindow - 1)),
           value_ends(values & ~(values >> 1)),
-          point_ends(points & value_ends) {}
+          from_point(values & ~(values + (points & values))) {}
 
     // The column after the last of the first eight values, or 0 when the group is left to
     // take_portable_group.
@@ -370,17 +365,51 @@ struct WindowValues {
         if (eighth_end == 0) return 0;  // fewer than eight values end in the window
         const std::uint64_t end = _tzcnt_u64(eighth_end) + 1;
         // [G7] The last value ends before a separator, and [G4] none is longer than a word: a
-        // run of nine value columns would leave a word without the blank before its value;
-        // [G6] nor is a value that ends in its point longer than five columns.
+        // run of nine value columns would leave a word without the blank before its value.
         const std::uint64_t two_long = values & (values >> 1);
-        const std::uint64_t six_long = two_long & (two_long >> 2) & (two_long >> 4);
-        const std::uint64_t nine_long = six_long & (two_long >> 6) & (values >> 8);
-        if (((separators >> end) & 1) == 0 || ((nine_long | ((six_long << 5) & point_ends)) & columns_below(end)) != 0) {
-            return 0;
-        }
+        const std::uint64_t nine_long = two_long & (two_long >> 2) & (two_long >> 4) & (two_long >> 6) & (values >> 8);
+        if (((separators >> end) & 1) == 0 || (nine_long & columns_below(end)) != 0) return 0;
         return end;
     }
+
+    // [G6] The columns that end the reals among the first eight values that `reals` marks
+    // (bit k for value k), by how many columns each real's text lacks: 4 without a point,
+    // else 3 less its decimals, none from three decimals on, as the sum of a 4, a 2 and a 1.
+    // The runs of `from_point` that end the reals tell: one column long at a point that ends
+    // its value, four from three decimals on.
+    struct Lacking {
+        std::uint64_t four;
+        std::uint64_t two;
+        std::uint64_t one;
+        bool any() const { return (four | two | one) != 0; }
+    };
+    [[gnu::target("bmi,bmi2"), gnu::always_inline]] Lacking lacking(std::uint64_t reals) const {
+        const std::uint64_t real_ends = _pdep_u64(reals, value_ends);
+        const std::uint64_t two = from_point & (from_point << 1);
+        const std::uint64_t three = two & (from_point << 2);
+        const std::uint64_t four = three & (from_point << 3);
+        return {real_ends & ~from_point, real_ends & from_point & ~three,
+                real_ends & ((from_point & ~two) | (three & ~four))};
+    }
+
+    // The same counts, one byte for each of the first eight values.
+    [[gnu::target("bmi,bmi2"), gnu::always_inline]] std::uint64_t lacking_bytes(const Lacking& columns) const {
+        constexpr std::uint64_t kEachByte = text_words::kEachByte;
+        return _pdep_u64(_pext_u64(columns.four, value_ends), kEachByte * 4) |
+               _pdep_u64(_pext_u64(columns.two, value_ends), kEachByte * 2) |
+               _pdep_u64(_pext_u64(columns.one, value_ends), kEachByte);
+    }
 };
+
+// The real fields of a group of `Layout`, bit k for field k.
+template <const RecordLayout& Layout>
+constexpr std::uint64_t real_fields() {
+    std::uint64_t reals = 0;
+    for (std::size_t k = 0; k < Layout.size; ++k) {
+        if (Layout.steps[k].op == LayoutOp::real) reals |= std::uint64_t{1} << k;
+    }
+    return reals;
+}
 
 // take_portable_group for a group of eight values, with the words made and checked in
 // vectors; false for a group it leaves to take_portable_group.
@@ -412,15 +441,18 @@ template <const RecordLayout& Layout>
     __m256i low = words_ending_at(text, last);
     __m256i high = words_ending_at(text, last + 4);
     const std::uint64_t before_text = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(8 * (7 - last[0])));
-    __m256i low_before =
-        _mm256_cmpeq_epi8(low, kBlanks.vector()) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text));
-    __m256i high_before = _mm256_cmpeq_epi8(high, kBlanks.vector());
-    if ((window.point_ends & columns_below(group_end)) != 0) {  // [G6]
-        end_points_with_zero_fraction<Layout, 0>(low, low_before);
-        end_points_with_zero_fraction<Layout, 4>(high, high_before);
+    const __m256i low_before = bytes_before_values(
+        _mm256_cmpeq_epi8(low, kBlanks.vector()) | _mm256_set_epi64x(0, 0, 0, static_cast<long long>(before_text)));
+    const __m256i high_before = bytes_before_values(_mm256_cmpeq_epi8(high, kBlanks.vector()));
+    low = _mm256_blendv_epi8(low, kBlanks.vector(), low_before);
+    high = _mm256_blendv_epi8(high, kBlanks.vector(), high_before);
+    const WindowValues::Lacking lacking = window.lacking(real_fields<Layout>());
+    if (lacking.any()) {  // [G6]
+        const std::uint64_t missing = window.lacking_bytes(lacking);
+        const __m256i lost = make_up_decimals(low, low_before, word_shifts(missing)) |
+                             make_up_decimals(high, high_before, word_shifts(missing >> 32));
+        if (_mm256_testz_si256(lost, lost) == 0) return false;
     }
-    low = blanks_before_values(low, low_before);
-    high = blanks_before_values(high, high_before);
     if (!are_words_as_written<Layout>(low, high)) return false;                     // [G5], [G8] to [G11]
     store_avx2_words<Layout>(low, high, targets, std::make_index_sequence<8>{});  // [G12]
     length = static_cast<unsigned>(group_end);

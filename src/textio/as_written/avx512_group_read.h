@@ -42,12 +42,11 @@ struct Avx512Tables {
     alignas(64) std::uint8_t by_high[64];
     alignas(64) std::uint8_t record_sources[64];  // for each record byte, the word byte it takes
     std::uint64_t record_covered = 0;             // the record bytes some word covers
-    alignas(64) std::uint8_t real_threes[64];     // 3 in each byte of a real field's word
-    alignas(64) std::uint8_t fraction_bytes[64];  // a word's last three bytes
+    alignas(64) std::uint8_t made_up[64];         // ".000" in each word's last four bytes
+    std::uint64_t first_bytes = 0;                // each word's first byte
 
     constexpr Avx512Tables()
-        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{}, real_threes{},
-          fraction_bytes{} {
+        : column{}, word_of_byte{}, from_last{}, by_low{}, by_high{}, record_sources{}, made_up{} {
         constexpr ClassTables kClasses;
         for (std::size_t b = 0; b < 64; ++b) {
             column[b] = static_cast<std::uint8_t>(b);
@@ -57,8 +56,8 @@ struct Avx512Tables {
             by_high[b] = kClasses.by_high[b % 16];
         }
         for (std::size_t b = 0; b < 64; ++b) {
-            real_threes[b] = Layout.steps[b / 8].op == LayoutOp::real ? 3 : 0;
-            fraction_bytes[b] = b % 8 >= 5 ? 0xFF : 0;
+            made_up[b] = static_cast<std::uint8_t>(kPointAndZeros >> (8 * (b % 8)));
+            if (b % 8 == 0) first_bytes |= std::uint64_t{1} << b;
         }
         // store_words stores the words from the last to the first: a byte keeps the first word's
         // that covers it.
@@ -126,22 +125,32 @@ template <const RecordLayout& Layout>
     const __m512i lasts = _mm512_maskz_compress_epi8(values.value_ends, columns);
     const __m512i firsts = _mm512_maskz_compress_epi8(values.values & ~(values.values << 1), columns);
     const __m512i value_lasts = permuted(word_of_byte, lasts);
-    // [G6] A real that ends in its point takes the five columns that end with the point, then
-    // "000": its word's sources three columns on. The points of the window, moved to the words
-    // as their last columns are, give those words without a branch.
-    const __m512i point_ended = permuted(value_lasts, _mm512_movm_epi8(points)) &
-                                Avx512Tables<Layout>::vector(kTables.real_threes);
-    const __m512i word_sources =
-        _mm512_add_epi8(_mm512_add_epi8(value_lasts, Avx512Tables<Layout>::vector(kTables.from_last)), point_ended);
+    const __m512i value_firsts = permuted(word_of_byte, firsts);
+    // Each word's sources from the eight columns that end with its value, and [G6] for a real
+    // whose text lacks columns from as many columns on: the counts as bytes of 4, 2 and 1 in
+    // the columns that end the reals, moved to the words as their last columns are. The bytes
+    // past the value are made up with those last columns of ".000", and no word may then
+    // take its first byte from past its value's first column, which it would lose.
+    __m512i word_sources = _mm512_add_epi8(value_lasts, Avx512Tables<Layout>::vector(kTables.from_last));
+    __mmask64 made_up = 0;
+    __mmask64 lost = 0;
+    const WindowValues::Lacking lacking = values.lacking(real_fields<Layout>());
+    if (lacking.any()) {
+        const __m512i counts = _mm512_maskz_mov_epi8(lacking.four, _mm512_set1_epi8(4)) |
+                               _mm512_maskz_mov_epi8(lacking.two, _mm512_set1_epi8(2)) |
+                               _mm512_maskz_mov_epi8(lacking.one, _mm512_set1_epi8(1));
+        const __m512i past_value =
+            _mm512_add_epi8(Avx512Tables<Layout>::vector(kTables.from_last), permuted(value_lasts, counts));
+        made_up = _mm512_cmpgt_epi8_mask(past_value, _mm512_setzero_si512());
+        word_sources = _mm512_add_epi8(value_lasts, past_value);
+        lost = _mm512_mask_cmpgt_epi8_mask(kTables.first_bytes, word_sources, value_firsts);
+    }
     __m512i words = permuted(word_sources, window);
-    const __mmask64 fractions =
-        _mm512_test_epi8_mask(point_ended, Avx512Tables<Layout>::vector(kTables.fraction_bytes));
     // Blanks where a byte's column lies before its value's first, the text's included.
-    const std::uint64_t before_value =
-        _mm512_cmplt_epi8_mask(word_sources, permuted(word_of_byte, firsts)) & ~fractions;
+    const std::uint64_t before_value = _mm512_cmplt_epi8_mask(word_sources, value_firsts) & ~made_up;
     words = _mm512_mask_mov_epi8(words, before_value, _mm512_set1_epi8(' '));
-    words = _mm512_mask_mov_epi8(words, fractions, _mm512_set1_epi8('0'));
-    const __mmask64 misspelled = misspelled_columns<Layout>(words);
+    words = _mm512_mask_mov_epi8(words, made_up, Avx512Tables<Layout>::vector(kTables.made_up));
+    const __mmask64 misspelled = _kor_mask64(misspelled_columns<Layout>(words), lost);
     const __mmask8 negative_zeros = _mm512_cmpeq_epi64_mask(words, _mm512_loadu_si512(kNegativeZeros.words));  // [G11]
     if (_kortestz_mask64_u8(misspelled, misspelled) == 0 || negative_zeros != 0) return false;
     // [G12]

@@ -14,6 +14,7 @@
 
 #include "textio/free_format.h"
 #include "textio/record_layout.h"
+#include "textio/text_words.h"
 #include "textio/as_written/column_classes.h"
 #include "textio/as_written/portable_check.h"
 #include "textio/as_written/shared_takes.h"
@@ -47,12 +48,21 @@ template <const RecordLayout& Layout, std::size_t Index>
     if constexpr (kStep.op == LayoutOp::integer) {
         group.too_long |= blanks + kStep.width - 8;  // [G5]
         group.words[Index] = right_justified(text + first, blanks);
-    } else if (text[last] != '.') [[likely]] {
-        group.too_long |= blanks;
-        group.words[Index] = right_justified(text + first, blanks);
-    } else {  // [G6] a real ending in its point
-        group.too_long |= blanks - 3;
-        group.words[Index] = (right_justified(text + first, blanks - 3) & ~kFractionColumns) | kZeroFraction;
+    } else {
+        // [G6] The columns the real lacks: its point stands in the word's column 4 when it
+        // has three decimals, further on with fewer, and in column 8 past the word without a
+        // point (a point before column 4, of four decimals or more, is left for the check).
+        const std::uint64_t word = right_justified(text + first, blanks);
+        if (((word >> 32) & 0xFF) == '.') [[likely]] {
+            group.too_long |= blanks;
+            group.words[Index] = word;
+        } else {
+            const unsigned point = text_words::columns_before(text_words::columns_holding(word, '.'));
+            const unsigned missing = point > 4 ? point - 4 : 0;
+            group.too_long |= blanks - missing;  // above 7 when the value no longer fits its word
+            group.words[Index] =
+                (word >> (8 * missing)) | (kPointAndZeros & ~(~std::uint64_t{0} >> (8 * missing)));
+        }
     }
     if constexpr (Index + 1 == Layout.size) group.group_end = last + 1;
 }

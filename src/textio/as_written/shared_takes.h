@@ -288,10 +288,12 @@ constexpr WrittenColumns word_columns() {
     return columns;
 }
 
-// The fraction's columns of an `F8.3` word, and "000" in them: a real that ends in its
-// point, such as "9999.", is written with "000" after the point.
-inline constexpr std::uint64_t kFractionColumns = 0xFFFFFF0000000000;
-inline constexpr std::uint64_t kZeroFraction = 0x3030300000000000;
+// [G6] ".000" in the last four columns of a word. A real spelled with fewer than three
+// decimals is written with zeros after them, and one without a point with ".000" after its
+// digits ("89.7" as "89.700", "9999" as "9999.000"): its word is the value moved as many
+// columns towards the word's start as its text lacks, 0 to 4, and those last columns of
+// ".000" after it.
+inline constexpr std::uint64_t kPointAndZeros = 0x3030302E00000000;
 
 // The first `count` columns of `word` (first column lowest) at `to`, in their order.
 [[gnu::always_inline]] inline void store_columns(char* to, std::uint64_t word, std::size_t count) {
