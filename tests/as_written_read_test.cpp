@@ -123,6 +123,7 @@ struct GroupCounts {
     std::uint64_t from_records = 0;
     std::uint64_t from_values = 0;
     std::uint64_t from_record_runs = 0;
+    std::uint64_t from_group_lines = 0;
 };
 GroupCounts group_counts;
 
@@ -143,6 +144,13 @@ std::size_t counted_record_run(std::string_view held, std::span<const FreeTarget
     std::size_t records = tested_groups.take_record_run(held, targets, bytes, leave_last);
     group_counts.from_record_runs += records * kValues;
     return records;
+}
+
+std::size_t counted_group_lines(std::string_view held, std::span<const FreeTarget> targets, std::size_t& lines,
+                                std::size_t& bytes) {
+    std::size_t taken = tested_groups.take_group_lines(held, targets, lines, bytes);
+    group_counts.from_group_lines += taken;
+    return taken;
 }
 
 enum class Way { value_by_value, by_groups, data_block_reader };
@@ -220,7 +228,8 @@ public:
         const std::vector<FreeTarget> plain_targets = plain.block_targets(count);
         const std::vector<FreeTarget> grouped_targets = grouped.block_targets(count);
         FreeFormatReader plain_reader;
-        FreeFormatReader grouped_reader(AsWrittenReads{counted_record, counted_values, counted_record_run});
+        FreeFormatReader grouped_reader(
+            AsWrittenReads{counted_record, counted_values, counted_record_run, nullptr, counted_group_lines});
         const std::string label = "input file 1 \"a.dat\"";
         RecordReader plain_in = RecordReader::over_bytes(bytes, label);
         RecordReader grouped_in = RecordReader::over_bytes(bytes, label);
@@ -324,6 +333,14 @@ const std::array<std::string, kValues> kEdges = {"-999.999", "9999.999", "-999",
 std::array<std::string, kValues> with_value(std::array<std::string, kValues> row, int k, std::string text) {
     row[static_cast<std::size_t>(k)] = std::move(text);
     return row;
+}
+
+// A real spelled as written in its shortest form: without the zeros that end its
+// decimals, and without its point when none is left.
+std::string shortest_real(std::string text) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
 }
 
 std::string lines(const std::vector<std::string>& records, std::string_view line_end = "\r\n") {
@@ -443,6 +460,53 @@ std::vector<BlockCase> hand_picked_cases() {
          2},
         {"a repeat count below 1", lines({kStampRecord, "0*1.000 " + joined(kRow1)}), 2},
     };
+    // Lines of one group each, in the spellings the group reads take, after a first such
+    // line: runs of them ended in every way a run stops.
+    const auto shortest_row = [](std::array<std::string, kValues> row) {
+        for (int k : {0, 1, 4, 6}) row[static_cast<std::size_t>(k)] = shortest_real(row[static_cast<std::size_t>(k)]);
+        return row;
+    };
+    const std::vector<std::string> group_lines = {joined(kRow1), joined(shortest_row(kRow2)), joined(kEdges),
+                                                  joined(shortest_row(kRow1))};
+    const auto after_group_lines = [&](std::vector<std::string> more) {
+        std::vector<std::string> records = {kStampRecord};
+        records.insert(records.end(), group_lines.begin(), group_lines.end());
+        records.insert(records.end(), more.begin(), more.end());
+        return records;
+    };
+    const std::vector<BlockCase> group_line_cases = {
+        {"lines of one group each", lines(after_group_lines({joined(kRow2)})), 5},
+        {"lines of one group each, LF", lines(after_group_lines({joined(kRow2)}), "\n"), 5},
+        {"lines of one group each, LF after the first, CR LF after the rest",
+         kStampRecord + "\n" + joined(kRow1) + "\n" + lines(after_group_lines({})).substr(kStampRecord.size() + 2), 5},
+        {"lines of one group each, then a line spelled otherwise",
+         lines(after_group_lines({joined(with_value(kRow2, 3, "+8")), joined(kRow1)})), 6},
+        {"lines of one group each, then a negative zero", lines(after_group_lines({joined(with_value(kRow2, 3, "-0")),
+                                                                                 joined(kRow1)})),
+         6},
+        {"lines of one group each, then a line of two groups",
+         lines(after_group_lines({joined(kRow1) + " " + joined(kRow2), joined(kEdges)})), 7},
+        {"lines of one group each, then a line of seven values and one of nine",
+         lines(after_group_lines({"2.5 270 30 8 283.15 65 1013.2", "0 " + joined(kRow2)})), 6},
+        {"lines of one group each, then a short last line", lines(after_group_lines({})) + "2.5 270 30", 5},
+        {"lines of one group each, then a short last line, not accepted", lines(after_group_lines({})) + "2.5 270 30", 5,
+         false},
+        {"lines of one group each, the last without a line end", lines(after_group_lines({})) + joined(kRow2), 5},
+        {"lines of one group each, blanks before and after their values",
+         lines(after_group_lines({"   " + joined(kRow2) + "  ", "  " + joined(kRow1), joined(kEdges) + " "})), 7},
+        {"lines of one group each, then a blank line", lines(after_group_lines({"", joined(kRow2)})), 5},
+        {"lines of one group each, then a tab, a comma and a slash after a group",
+         lines(after_group_lines({joined(kRow2) + "\t", joined(kRow1) + ",", joined(kEdges) + " /", joined(kRow2)})), 8},
+        {"lines of one group each, then a carriage return alone",
+         lines(after_group_lines({})) + joined(kRow2) + "\r" + joined(kRow1) + "\n" + joined(kEdges), 6},
+        {"lines of one group each, then a station record as written",
+         lines(after_group_lines({station_record(kRow2), joined(kRow1)})), 6},
+        {"lines of one group each filling the block, then the next block",
+         lines(after_group_lines({kStampRecord, joined(kRow2), joined(kRow1), joined(kEdges), joined(kRow1)})), 4},
+        {"lines of one group each, a group too wide for the group read",
+         lines(after_group_lines({group_spanning(64), joined(kRow1)})), 6},
+    };
+    cases.insert(cases.end(), group_line_cases.begin(), group_line_cases.end());
     // Groups whose last value ends on either side of the last column that one look at the
     // text takes, with or without more values after them.
     for (std::size_t span : {60U, 61U, 62U, 63U, 64U, 65U, 70U}) {
@@ -472,16 +536,31 @@ std::vector<BlockCase> hand_picked_cases() {
     }
     cases.push_back({"the most stations as written", lines(records), kMaxStations});
     cases.push_back({"the most stations on one line", one_line, kMaxStations});
+    // Lines of one group each, far more than a reader's window holds: runs that end where the
+    // held bytes do, and one of the stations at the block's end spelled otherwise.
+    std::vector<std::string> group_records = {kStampRecord};
+    for (int s = 0; s < kMaxStations; ++s) {
+        std::array<std::string, kValues> row = s % 3 == 0 ? kRow1 : (s % 3 == 1 ? shortest_row(kRow2) : kEdges);
+        row[2] = std::to_string(s);
+        group_records.push_back(joined(row));
+    }
+    cases.push_back({"the most stations, a line of one group each", lines(group_records), kMaxStations});
+    group_records[kMaxStations - 1] = joined(with_value(kRow1, 0, "2.5000"));
+    cases.push_back({"the most stations, a line of one group each, LF, the last but one spelled otherwise",
+                     lines(group_records, "\n"), kMaxStations});
     return cases;
 }
 
 TEST_P(AsWrittenRead, HandPickedBlocksReadAsValueByValue) {
     tested_groups = set().reads;
     BlockReads reads(block_reads());
+    group_counts = {};
     for (const BlockCase& c : hand_picked_cases()) {
         std::string difference = reads.differences(c.bytes, c.stations, c.accept_end_of_file);
         EXPECT_EQ(difference, "") << c.reason << ": \"" << shown(c.bytes) << "\"";
     }
+    // The runs of lines of one group each are taken as runs, not line by line.
+    EXPECT_GT(group_counts.from_group_lines, std::uint64_t{kValues} * kMaxStations);
 }
 
 // ---- Generated texts ---------------------------------------------------------------------
@@ -509,14 +588,6 @@ std::string written_value(int k, std::mt19937_64& rng) {
     std::uint64_t magnitude = static_cast<std::uint64_t>(thousandths < 0 ? -thousandths : thousandths);
     std::string fraction = std::to_string(1000 + magnitude % 1000).substr(1);
     return (thousandths < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + fraction;
-}
-
-// A real spelled as written in its shortest form: without the zeros that end its
-// decimals, and without its point when none is left.
-std::string shortest_real(std::string text) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
 }
 
 // Value k spelled some other way: what the fields never write, separators, repeats, and a
@@ -633,13 +704,14 @@ TEST_P(AsWrittenRead, GeneratedBlocksReadAsValueByValue) {
         }
     }
     EXPECT_EQ(differing_texts, 0);
-    // The texts reach every ending and both group reads, often: else they tell little.
+    // The texts reach every ending and the group reads, often: else they tell little.
     EXPECT_GT(reads.endings.done, kTexts / 4);
     EXPECT_GT(reads.endings.end_of_file, kTexts / 10);
     EXPECT_GT(reads.endings.failure, kTexts / 10);
     EXPECT_GT(group_counts.from_records, std::uint64_t{kValues} * kTexts / 2);
     EXPECT_GT(group_counts.from_record_runs, std::uint64_t{kValues} * kTexts / 20);
     EXPECT_GT(group_counts.from_values, std::uint64_t{kValues} * kTexts / 2);
+    EXPECT_GT(group_counts.from_group_lines, std::uint64_t{kValues} * kTexts / 100);
 }
 
 // The group read of a vector set alone, without the portable read it falls back on; none

@@ -172,6 +172,19 @@ std::string written_station(int k) {
     return text;
 }
 
+// `stations` lines of one station's values each, spelled shorter than written, from value
+// `k` on, each ended by `line_end`.
+std::string value_lines(int stations, int k, const std::string& line_end = "\r\n") {
+    std::string text;
+    for (int s = k; s < k + stations; ++s) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%.3f %.1f %d %d %.2f %d %.3f %d", s + 0.5, 100.0 + s, s % 1000, s % 10,
+                      250.0 + s, s % 100, 1000.0 + s, s % 7);
+        text += line + line_end;
+    }
+    return text;
+}
+
 std::string stamp_line(int period) { return "2013 32 " + std::to_string(period) + " 0 2013 32 " + std::to_string(period + 1) + " 0\r\n"; }
 
 // A block of `stations` records as written, from value `k` on, with `between` after each.
@@ -234,6 +247,13 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
         // blocks after it that leave every value as it was, of the same input and of another.
         {{80, written_line_block(1, 80, 100) + stamp_line(2) + "/\r\n"},
          {80, written_line_block(1, 80, 300) + written_line_block(2, 80, 400)}},
+        // Lines of one station's values each, taken as a run, after blocks whose records are
+        // held: a run that fills the block, and one that a slash ends, which leaves the last
+        // station the values of the block held before it.
+        {{3, written_block(1, 3, 10) + written_block(2, 3, 20)},
+         {3, stamp_line(1) + value_lines(3, 50) + stamp_line(2) + value_lines(2, 60, "\n") + "/\r\n"}},
+        {{40, written_block(1, 40, 100) + written_block(2, 40, 200)},
+         {40, stamp_line(1) + value_lines(40, 300) + stamp_line(2) + value_lines(30, 400) + "/\r\n"}},
         // Values spelled otherwise before records as written in the same block.
         {{2, stamp_line(1) + "1 2 3 4 5 6 7 8\r\n" + written_station(10) + written_block(2, 2, 20)},
          {2, written_block(1, 2, 30) + stamp_line(2) + written_station(40) + "/\r\n"}},

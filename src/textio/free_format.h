@@ -95,6 +95,14 @@ struct AsWrittenReads {
     // a shorter one taken. Moves `text` past them.
     std::size_t (*take_records_in_line)(const char*& text, const char* end, std::span<const FreeTarget> targets,
                                         HeldRecords& held) = nullptr;
+    // Whole lines from the start of `held`, the bytes a reader holds from its next record on,
+    // each holding one group's values as take_values takes them, blanks before and after
+    // them, and ended by a line feed or a carriage return and a line feed, for as long as
+    // they are so and `held` holds them whole. Returns the number of targets filled, and
+    // sets `lines` to the lines taken, each a group of targets, and `bytes` to their length
+    // with their line ends.
+    std::size_t (*take_group_lines)(std::string_view held, std::span<const FreeTarget> targets, std::size_t& lines,
+                                    std::size_t& bytes) = nullptr;
 };
 
 class FreeFormatReader {

@@ -209,6 +209,15 @@ public:
         --to_pass_;
         return false;
     }
+    // The same for a try made ahead of the group's own, at the start of its record: whether it
+    // is due, the group not yet counted as passed over; and, when the group read does not
+    // take the group there, its miss, after which due() at the same group passes it over as
+    // tried.
+    bool due_ahead() const { return to_pass_ == 0; }
+    void missed_ahead() {
+        missed();
+        ++to_pass_;
+    }
     void taken() { misses_in_row_ = 0; }
     void missed() {
         ++misses_in_row_;
@@ -477,12 +486,18 @@ private:
         }
     }
 
-    // The record just taken, and the records as written that follow it in a run, when the
-    // group reads take the first; false when they do not, or when no targets are left.
+    // The record just taken, and the records that follow it in a run, when the group reads
+    // take it whole: as written, or as a line of values; false when they do not, or when no
+    // targets are left.
     bool take_whole_records() {
-        if (groups_.take_record == nullptr || target_ == last_ || !target_->starts_group || !record_tries_.due()) {
-            return false;
-        }
+        if (target_ == last_ || !target_->starts_group) return false;
+        return (take_records_as_written() || take_lines_of_values()) && target_ != last_;
+    }
+
+    // The record just taken, and the records as written that follow it in a run, when the
+    // group reads take the first as written.
+    bool take_records_as_written() {
+        if (groups_.take_record == nullptr || !record_tries_.due()) return false;
         const std::size_t taken = groups_.take_record(place_.record, std::span(target_, last_));
         if (taken == 0) {
             record_tries_.missed();
@@ -491,7 +506,7 @@ private:
         record_tries_.taken();
         took_values(taken);
         next_ = end_;
-        if (target_ == last_) return false;
+        if (target_ == last_) return true;
         // The records after one spelled as written most often are too: a run of them is
         // checked in one sweep and copied as one span, or, when it fills the last targets
         // and the caller asks, left where the reader holds it.
@@ -510,7 +525,44 @@ private:
                 target_ += records * taken;
             }
         }
-        return target_ != last_;
+        return true;
+    }
+
+    // The record just taken when its values, from a group's first on, are groups that the
+    // group read takes up to the record's end, and the lines after it that hold one group
+    // each so, taken from the reader's buffer in one sweep and passed over at once
+    // (AsWrittenReads::take_group_lines); false when the record is to be read on from
+    // `next_`. This is the try of the group read at the record's first group, ahead of the
+    // one the value-by-value steps would make there, and counted as that one.
+    bool take_lines_of_values() {
+        if (take_values_ == nullptr) return false;
+        pass_blanks();
+        // A record that goes on past the group read's window holds more than one group, or is
+        // read as now: so are records laid end to end on one line.
+        constexpr std::ptrdiff_t kGroupWindow = 64;
+        if (next_ == end_ || end_ - next_ > kGroupWindow || !value_tries_.due_ahead()) return false;
+        const std::size_t taken = take_values_(next_, end_, std::span(target_, last_));
+        if (taken == 0) {
+            value_tries_.missed_ahead();
+            return false;
+        }
+        value_tries_.taken();
+        took_values(taken);
+        if (next_ != end_) return false;
+        // The lines after one of values most often hold values spelled alike.
+        if (groups_.take_group_lines != nullptr && target_ != last_ && target_->starts_group &&
+            group_line_tries_.due()) {
+            std::size_t lines = 0;
+            std::size_t bytes = 0;
+            target_ += groups_.take_group_lines(place_.in.held_ahead(), std::span(target_, last_), lines, bytes);
+            if (lines == 0) {
+                group_line_tries_.missed();
+            } else {
+                group_line_tries_.taken();
+                place_.in.pass_records(bytes, static_cast<std::int64_t>(lines));
+            }
+        }
+        return true;
     }
 
     // Takes the next piece of the record, the characters from `next_` on carried into it.
@@ -563,11 +615,13 @@ private:
     bool comma_flag_ = true;
     // Set while the text held is a piece of a record that goes on past `end_`.
     bool piece_goes_on_ = false;
-    // The reads of whole records, at each record's start, those of a group's values, and
-    // those of records laid end to end to be left held.
+    // The reads of whole records, at each record's start, those of a group's values, those
+    // of records laid end to end to be left held, and those of lines of one group each after
+    // a record of values.
     GroupReadTries record_tries_;
     GroupReadTries value_tries_;
     GroupReadTries line_tries_;
+    GroupReadTries group_line_tries_;
 };
 
 }  // namespace

@@ -85,10 +85,17 @@
 //        all sets  take_portable_records_in_line, take_avx2_records_in_line: the same
 //                  checks, a run that fills every target only checked and left held
 //
-// [R2] and [R3] are one code for every set, in shared_takes.h (take_record_run_as_written;
+//   [R4] a run of lines of one group each, ended by LF or CR LF, each group as [R3] and the
+//        group read take it
+//        portable  take_portable_group_lines: take_portable_values' takes on each line
+//        avx2      take_avx2_group_lines: take_avx2_values' takes on each line
+//        avx512    take_avx512_group_lines: take_avx512_values' takes on each line
+//
+// [R2] to [R4] are one code for every set, in shared_takes.h (take_record_run_as_written;
 // take_values_as_written: take_record_at_window, then take_records_end_to_end for the
 // records that follow it; take_records_in_line_as_written: is_record_end_to_end for
-// each), given the check of a line or of a record that the set uses.
+// each; take_group_lines_as_written: take_values_as_written on each line), given the check
+// of a line or of a record, and the group read, that the set uses.
 //
 // [G2], [G4] and [G6] take other steps in the vector reads than in the portable read: the
 // eighth end deposited at once, runs of shifts, and each real's point found from the window's
@@ -485,6 +492,13 @@ template <const RecordLayout& Layout>
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
     return take_values_as_written<Layout, take_avx2_or_portable_group<Layout>, is_avx2_record_as_written<Layout>>(
         text, end, targets);
+}
+
+template <const RecordLayout& Layout>
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] std::size_t take_avx2_group_lines(
+    std::string_view held, std::span<const FreeTarget> targets, std::size_t& lines, std::size_t& bytes) {
+    return take_group_lines_as_written<Layout, take_avx2_or_portable_group<Layout>, is_avx2_record_as_written<Layout>>(
+        held, targets, lines, bytes);
 }
 
 template <const RecordLayout& Layout>

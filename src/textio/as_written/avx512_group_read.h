@@ -181,6 +181,13 @@ template <const RecordLayout& Layout>
         text, end, targets);
 }
 
+template <const RecordLayout& Layout>
+[[gnu::target(KORVALEN_AVX512_TARGET), gnu::flatten]] std::size_t take_avx512_group_lines(
+    std::string_view held, std::span<const FreeTarget> targets, std::size_t& lines, std::size_t& bytes) {
+    return take_group_lines_as_written<Layout, take_avx512_or_portable_group<Layout>,
+                                       is_avx2_record_as_written<Layout>>(held, targets, lines, bytes);
+}
+
 }  // namespace korvalen::as_written
 
 #undef KORVALEN_AVX512_TARGET

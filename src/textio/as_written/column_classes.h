@@ -36,6 +36,12 @@ struct PortableColumns {
         return bits != 0;
     }
 
+    // Whether `bits` has exactly `count` of its bits set, in the same way.
+    [[gnu::always_inline]] static bool exactly(std::uint64_t bits, int count) {
+        for (int i = 1; i < count; ++i) bits &= bits - 1;
+        return bits != 0 && (bits & (bits - 1)) == 0;
+    }
+
     // The blanks among the 64 columns from `text` on, all of which must be readable.
     [[gnu::always_inline]] std::uint64_t blanks(const char* text) const {
         std::uint64_t blanks = 0;
@@ -53,6 +59,27 @@ struct PortableColumns {
         }
 #endif
         return blanks;
+    }
+
+    // The carriage returns and line feeds among the 64 columns from `text` on, all of which
+    // must be readable.
+    [[gnu::always_inline]] std::uint64_t line_ends(const char* text) const {
+        std::uint64_t ends = 0;
+#if defined(KORVALEN_SSE2_COLUMNS)
+        for (std::size_t chunk = 0; chunk < 4; ++chunk) {
+            __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
+            unsigned matches = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                _mm_cmpeq_epi8(characters, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(characters, _mm_set1_epi8('\n')))));
+            ends |= static_cast<std::uint64_t>(matches) << (16 * chunk);
+        }
+#else
+        for (std::size_t word_index = 0; word_index < 8; ++word_index) {
+            const std::uint64_t word = text_words::load_word(text + 8 * word_index);
+            const std::uint64_t marks = text_words::columns_holding(word, '\r') | text_words::columns_holding(word, '\n');
+            ends |= text_words::column_bits(marks) << (8 * word_index);
+        }
+#endif
+        return ends;
     }
 };
 

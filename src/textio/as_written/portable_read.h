@@ -136,6 +136,13 @@ std::size_t take_portable_values(const char*& text, const char* end, std::span<c
 }
 
 template <const RecordLayout& Layout>
+std::size_t take_portable_group_lines(std::string_view held, std::span<const FreeTarget> targets, std::size_t& lines,
+                                      std::size_t& bytes) {
+    return take_group_lines_as_written<Layout, take_portable_group<Layout>, is_portable_record_as_written<Layout>>(
+        held, targets, lines, bytes);
+}
+
+template <const RecordLayout& Layout>
 std::size_t take_portable_records_in_line(const char*& text, const char* end, std::span<const FreeTarget> targets,
                                           HeldRecords& held) {
     return take_records_in_line_as_written<Layout, is_portable_record_as_written<Layout>>(text, end, targets, held);

@@ -47,17 +47,20 @@ inline constexpr std::array<ReadSet, 3> kReadSets = {{
     // The values of a group in 64-column vectors; the records as in 32-column vectors.
     {"avx512", "AVX-512 F, BW, VBMI and VBMI2", as_written::machine_has_avx512_vbmi2,
      {as_written::take_avx2_record<Layout>, as_written::take_avx512_values<Layout>,
-      as_written::take_avx2_record_run<Layout>, as_written::take_avx2_records_in_line<Layout>}},
+      as_written::take_avx2_record_run<Layout>, as_written::take_avx2_records_in_line<Layout>,
+      as_written::take_avx512_group_lines<Layout>}},
     {"avx2", "AVX2, BMI1, BMI2 and POPCNT", as_written::machine_has_avx2,
      {as_written::take_avx2_record<Layout>, as_written::take_avx2_values<Layout>,
-      as_written::take_avx2_record_run<Layout>, as_written::take_avx2_records_in_line<Layout>}},
+      as_written::take_avx2_record_run<Layout>, as_written::take_avx2_records_in_line<Layout>,
+      as_written::take_avx2_group_lines<Layout>}},
 #else
     {"avx512", "AVX-512 F, BW, VBMI and VBMI2", nullptr, {}},
     {"avx2", "AVX2, BMI1, BMI2 and POPCNT", nullptr, {}},
 #endif
     {"portable", "nothing", [] { return true; },
      {as_written::take_portable_record<Layout>, as_written::take_portable_values<Layout>,
-      as_written::take_portable_record_run<Layout>, as_written::take_portable_records_in_line<Layout>}},
+      as_written::take_portable_record_run<Layout>, as_written::take_portable_records_in_line<Layout>,
+      as_written::take_portable_group_lines<Layout>}},
 }};
 
 // The first set of the table that this machine runs.

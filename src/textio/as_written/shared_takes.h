@@ -226,6 +226,54 @@ std::size_t take_values_as_written(const char*& text, const char* end, std::span
     return static_cast<std::size_t>(group - targets.data());
 }
 
+// [R4] Takes the lines from the start of `held`, the bytes a reader holds from its next
+// record on, that each hold one group's values as take_values_as_written takes them
+// (`TakeGroup`, or the group's record as written at its window), with blanks before and
+// after them, and end in a line feed or a carriage return and a line feed: one group of
+// targets each from the first of `targets` on, line after line, up to the first line that
+// is not so, the last whole group of targets, or the first line `held` does not hold whole.
+// A line is taken only when it holds as many values as a group, so that a group taken ends
+// at the line's end and a line that holds more is left to be read as it is, its targets
+// untouched. A line as long as the group's record is left to the reads of records as
+// written, which take a run of them in one copy. See AsWrittenReads::take_group_lines.
+template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
+std::size_t take_group_lines_as_written(std::string_view held, std::span<const FreeTarget> targets,
+                                        std::size_t& lines, std::size_t& bytes) {
+    constexpr std::size_t kFields = Layout.size;
+    const PortableColumns columns;
+    const FreeTarget* group = targets.data();
+    const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
+    lines = bytes = 0;
+    if (held.empty()) return 0;  // held may then be without even an address
+    const char* const held_end = held.data() + held.size();
+    const char* line = held.data();
+    while (group != groups_end && group->starts_group) {
+        // Past the held bytes lies the reader's cleared slack, which ends a run of blanks, and
+        // each look at 64 columns from the first value on stays within it.
+        const char* text = line;
+        while (*text == ' ') ++text;
+        const std::uint64_t ends = columns.line_ends(text);
+        if (ends == 0) break;  // a group's values end within the 64 columns
+        const std::size_t length = static_cast<std::size_t>(std::countr_zero(ends));
+        const char* const line_end = text + length;
+        const std::size_t feed_at = *line_end == '\r' ? 1 : 0;
+        if (line_end + feed_at >= held_end || line_end[feed_at] != '\n') break;
+        if (static_cast<std::size_t>(line_end - line) == record_length(Layout)) break;
+        const std::uint64_t values = ~columns.blanks(text) & columns_below(length);
+        if (!PortableColumns::exactly(values & ~(values << 1), static_cast<int>(kFields))) break;
+        const char* at = text;
+        if (take_values_as_written<Layout, TakeGroup, IsAsWritten>(at, line_end, std::span(group, kFields)) == 0) {
+            break;
+        }
+        group += kFields;
+        line = line_end + feed_at + 1;
+    }
+    const std::size_t taken = static_cast<std::size_t>(group - targets.data());
+    lines = taken / kFields;
+    bytes = static_cast<std::size_t>(line - held.data());
+    return taken;
+}
+
 // [R3] Takes records as written laid end to end on one line from the group whose first value
 // is at `text` on, for `targets`, whose first starts a group of targets for the fields of
 // `Layout`, as take_values_as_written takes them, up to the number of groups whose records
