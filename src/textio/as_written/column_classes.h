@@ -4,6 +4,7 @@
 // per character; and the blanks of 64 columns found so, with the instructions every machine
 // of its kind has (vector_instructions.h says which are built in).
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -61,25 +62,42 @@ struct PortableColumns {
         return blanks;
     }
 
-    // The carriage returns and line feeds among the 64 columns from `text` on, all of which
-    // must be readable.
-    [[gnu::always_inline]] std::uint64_t line_ends(const char* text) const {
-        std::uint64_t ends = 0;
+    // The columns of a line from `text` on: how many come before the first that holds a
+    // character below a blank (a line end, a tab), up to 64, and the blanks among those. All
+    // 64 columns must be readable.
+    struct LineColumns {
+        std::size_t length = 0;
+        std::uint64_t blanks = 0;  // of the columns below `length`
+    };
+    [[gnu::always_inline]] LineColumns line_columns(const char* text) const {
+        LineColumns line;
 #if defined(KORVALEN_SSE2_COLUMNS)
+        std::uint64_t controls = 0;
         for (std::size_t chunk = 0; chunk < 4; ++chunk) {
             __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
-            unsigned matches = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-                _mm_cmpeq_epi8(characters, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(characters, _mm_set1_epi8('\n')))));
-            ends |= static_cast<std::uint64_t>(matches) << (16 * chunk);
+            const __m128i below_blank = _mm_cmpeq_epi8(_mm_min_epu8(characters, _mm_set1_epi8(' ' - 1)), characters);
+            controls |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(below_blank))) << (16 * chunk);
+            line.blanks |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                               _mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8(' ')))))
+                           << (16 * chunk);
         }
+        line.length = controls == 0 ? 64 : static_cast<std::size_t>(std::countr_zero(controls));
 #else
+        // A word at a time up to the first that holds such a character: the subtraction sets
+        // the high bit of each byte below a blank whose own high bit is clear, and of later
+        // ones only through its borrow, so the lowest so marked is the first.
+        line.length = 64;
         for (std::size_t word_index = 0; word_index < 8; ++word_index) {
             const std::uint64_t word = text_words::load_word(text + 8 * word_index);
-            const std::uint64_t marks = text_words::columns_holding(word, '\r') | text_words::columns_holding(word, '\n');
-            ends |= text_words::column_bits(marks) << (8 * word_index);
+            line.blanks |= text_words::column_bits(text_words::columns_holding(word, ' ')) << (8 * word_index);
+            const std::uint64_t controls = (word - text_words::kEachByte * ' ') & ~word & text_words::kHighBits;
+            if (controls != 0) {
+                line.length = 8 * word_index + text_words::columns_before(controls);
+                break;
+            }
         }
 #endif
-        return ends;
+        return line;
     }
 };
 

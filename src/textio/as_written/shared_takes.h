@@ -240,7 +240,6 @@ template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritt
 std::size_t take_group_lines_as_written(std::string_view held, std::span<const FreeTarget> targets,
                                         std::size_t& lines, std::size_t& bytes) {
     constexpr std::size_t kFields = Layout.size;
-    const PortableColumns columns;
     const FreeTarget* group = targets.data();
     const FreeTarget* const groups_end = targets.data() + (targets.size() / kFields) * kFields;
     lines = bytes = 0;
@@ -252,14 +251,14 @@ std::size_t take_group_lines_as_written(std::string_view held, std::span<const F
         // each look at 64 columns from the first value on stays within it.
         const char* text = line;
         while (*text == ' ') ++text;
-        const std::uint64_t ends = columns.line_ends(text);
-        if (ends == 0) break;  // a group's values end within the 64 columns
-        const std::size_t length = static_cast<std::size_t>(std::countr_zero(ends));
-        const char* const line_end = text + length;
+        // The line ends at its first character below a blank, within the 64 columns where a
+        // group's values end: no group read takes one before it.
+        const PortableColumns::LineColumns columns = PortableColumns().line_columns(text);
+        const char* const line_end = text + columns.length;
         const std::size_t feed_at = *line_end == '\r' ? 1 : 0;
         if (line_end + feed_at >= held_end || line_end[feed_at] != '\n') break;
         if (static_cast<std::size_t>(line_end - line) == record_length(Layout)) break;
-        const std::uint64_t values = ~columns.blanks(text) & columns_below(length);
+        const std::uint64_t values = ~columns.blanks & columns_below(columns.length);
         if (!PortableColumns::exactly(values & ~(values << 1), static_cast<int>(kFields))) break;
         const char* at = text;
         if (take_values_as_written<Layout, TakeGroup, IsAsWritten>(at, line_end, std::span(group, kFields)) == 0) {
