@@ -4,8 +4,8 @@
 // know of its columns (a whole record as the layout writes it, and the words a group of
 // values is checked as, each value right-justified in a word of eight columns, its field's
 // columns at the word's end, blanks before those of an `Iw` field narrower than eight), the
-// takes of a record, of a run of records and of the values from a place in a record on,
-// and the stores of the words.
+// takes of a record, of a run of records, of the values from a place in a record on and of
+// a run of lines of one group each, and the stores of the words.
 
 #include <cstddef>
 #include <cstdint>
