@@ -537,8 +537,9 @@ private:
     bool take_lines_of_values() {
         if (take_values_ == nullptr) return false;
         pass_blanks();
-        // A record that goes on past the group read's window holds more than one group, or is
-        // read as now: so are records laid end to end on one line.
+        // A record that goes on past the group read's window from its first value holds more
+        // than a group, or values spaced wider: it is read value by value, with the group
+        // reads tried at each group, as records laid end to end on one line are.
         constexpr std::ptrdiff_t kGroupWindow = 64;
         if (next_ == end_ || end_ - next_ > kGroupWindow || !value_tries_.due_ahead()) return false;
         const std::size_t taken = take_values_(next_, end_, std::span(target_, last_));
