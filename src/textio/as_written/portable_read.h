@@ -135,9 +135,10 @@ std::size_t take_portable_values(const char*& text, const char* end, std::span<c
         text, end, targets);
 }
 
+// Everything it calls inlined into its loop over the lines, the group read among it.
 template <const RecordLayout& Layout>
-std::size_t take_portable_group_lines(std::string_view held, std::span<const FreeTarget> targets, std::size_t& lines,
-                                      std::size_t& bytes) {
+[[gnu::flatten]] std::size_t take_portable_group_lines(std::string_view held, std::span<const FreeTarget> targets,
+                                                       std::size_t& lines, std::size_t& bytes) {
     return take_group_lines_as_written<Layout, take_portable_group<Layout>, is_portable_record_as_written<Layout>>(
         held, targets, lines, bytes);
 }
