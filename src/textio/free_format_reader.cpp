@@ -535,13 +535,19 @@ private:
     // `next_`. This is the try of the group read at the record's first group, ahead of the
     // one the value-by-value steps would make there, and counted as that one.
     bool take_lines_of_values() {
-        if (take_values_ == nullptr) return false;
+        if (take_values_ == nullptr || !value_tries_.due_ahead()) return false;
         pass_blanks();
         // A record that goes on past the group read's window from its first value holds more
         // than a group, or values spaced wider: it is read value by value, with the group
         // reads tried at each group, as records laid end to end on one line are.
         constexpr std::ptrdiff_t kGroupWindow = 64;
-        if (next_ == end_ || end_ - next_ > kGroupWindow || !value_tries_.due_ahead()) return false;
+        if (next_ == end_ || end_ - next_ > kGroupWindow) return false;
+        return take_values_to_record_end();
+    }
+
+    // take_lines_of_values from the record's first value on, where it is due; kept out of the
+    // record start, which most records in other spellings pass without it.
+    [[gnu::noinline]] bool take_values_to_record_end() {
         const std::size_t taken = take_values_(next_, end_, std::span(target_, last_));
         if (taken == 0) {
             value_tries_.missed_ahead();
