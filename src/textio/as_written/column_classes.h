@@ -1,8 +1,9 @@
 #pragma once
 // Classes of up to 64 columns of a text as masks, one bit per column (bit i for column i),
 // so that a spelling can be checked with a few operations on the bits instead of a branch
-// per character; and the blanks of 64 columns found so, with the instructions every machine
-// of its kind has (vector_instructions.h says which are built in).
+// per character; and the blanks of 64 columns, and where a line of them ends, found so, with
+// the instructions every machine of its kind has (vector_instructions.h says which are built
+// in).
 
 #include <bit>
 #include <cstddef>
