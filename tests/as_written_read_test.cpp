@@ -497,6 +497,8 @@ std::vector<BlockCase> hand_picked_cases() {
         {"lines of one group each, then a blank line", lines(after_group_lines({"", joined(kRow2)})), 5},
         {"lines of one group each, then a tab, a comma and a slash after a group",
          lines(after_group_lines({joined(kRow2) + "\t", joined(kRow1) + ",", joined(kEdges) + " /", joined(kRow2)})), 8},
+        {"lines of one group each, then a value no target takes",
+         lines(after_group_lines({joined(with_value(kRow2, 4, "1.5x")), joined(kRow1)})), 6},
         {"lines of one group each, then a carriage return alone",
          lines(after_group_lines({})) + joined(kRow2) + "\r" + joined(kRow1) + "\n" + joined(kEdges), 6},
         {"lines of one group each, then a station record as written",
