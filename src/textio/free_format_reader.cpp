@@ -13,6 +13,7 @@
 #include "textio/field_from_text.h"
 #include "textio/scanned_number_puts.h"
 #include "textio/short_value_scan.h"
+#include "textio/station_group_read.h"
 #include "textio/value_starts.h"
 
 namespace korvalen {
@@ -264,7 +265,7 @@ public:
                 took_values(*taken);
                 continue;
             }
-            if (target_->starts_group && take_group_values()) continue;
+            if (target_->starts_group && (take_group_values() || take_station_group())) continue;
             if (take_short_values()) continue;
             // A common value or a comma fills or leaves this target alone.
             if (target_->columns != 0) keep_earlier_values();
@@ -377,7 +378,8 @@ private:
             starts &= starts - 1;
             // A tab or the end of the text held ends the run as well: only blanks part the
             // values that `starts` marks.
-            if (*stop != ' ' || target_ == last_ || (target_->starts_group && group_read_due())) {
+            if (*stop != ' ' || target_ == last_ ||
+                (target_->starts_group && (group_read_due() || station_group_due()))) {
                 next_ = past_blanks(stop);
                 break;
             }
@@ -390,6 +392,28 @@ private:
     // At a group's first value: whether the group reads are to be tried there; when they are
     // not, the group counts as passed over.
     bool group_read_due() { return take_values_ != nullptr && value_tries_.due(); }
+
+    // At a group's first value: whether the read of a station group's eight values together is
+    // to be tried there; when it is not, the group counts as passed over. Only a whole record
+    // held lets it find the group's values.
+    bool station_group_due() { return !piece_goes_on_ && station_tries_.due(); }
+
+    // At the first value of a group: the group's eight values taken together, where they are
+    // short values that fill `I4` and `F8.3` fields from their digits.
+    bool take_station_group() {
+        static const StationGroupTake kTake = fastest_station_group_take();
+        if (last_ - target_ < 8 || !station_group_due()) return false;
+        keep_earlier_values();
+        unsigned length = 0;
+        if (!kTake(next_, end_, target_, length)) {
+            station_tries_.missed();
+            return false;
+        }
+        station_tries_.taken();
+        next_ += length;
+        took_values(8);
+        return true;
+    }
 
     // Whether `stop`, the column after a short value, ends it: a blank or a tab, or the end
     // of a record (a piece that goes on may hold only the start of the value).
@@ -544,6 +568,7 @@ private:
     // The reads of whole records, at each record's start, and those of a group's values.
     GroupReadTries record_tries_;
     GroupReadTries value_tries_;
+    GroupReadTries station_tries_;
 };
 
 }  // namespace
