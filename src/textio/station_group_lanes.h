@@ -12,6 +12,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -24,28 +25,29 @@ namespace korvalen::station_group {
 
 #define KORVALEN_LANES_TARGET "avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2"
 
-// The margin of the rounding, scaled to eight digits after the thousandths: for a field of
-// `whole` digits before its point (1 to 4), the first `lead`, and `drop` digits after the
-// thousandths (0 to 8), field_from_text's margin in units of the last digit times
-// 10^(8 - drop), so that the rounding compares the same numbers, each times the same factor.
-// None where no digit is dropped.
-struct ScaledMargins {
-    std::uint32_t margin[4 * 10 * 9] = {};
-    constexpr ScaledMargins() {
+// What the margin of the rounding is made of, for field_from_text's margin scaled to eight
+// digits after the thousandths (times 10^(8 - drop), so that the rounding compares the same
+// numbers, each times the same factor), `drop` digits after the thousandths (0 to 8): the
+// bits of a field's whole part, for `whole` digits (1 to 4) the first of them `lead`, at
+// 16 * (whole - 1) + lead; 10^(3 + drop) and 10^(8 - drop) by `drop`, 0 where none is dropped.
+struct MarginParts {
+    alignas(64) std::uint8_t bits[64] = {};
+    alignas(64) std::uint64_t place[16] = {};
+    alignas(64) std::uint64_t scale[16] = {};
+    constexpr MarginParts() {
         for (unsigned whole = 1; whole <= 4; ++whole) {
-            for (unsigned lead = 0; lead <= 9; ++lead) {
-                for (unsigned drop = 1; drop <= 8; ++drop) {
-                    margin[index(whole, lead, drop)] = static_cast<std::uint32_t>(
-                        field_from_text::kRounding.margin[whole][lead][drop] * text_words::kPowersOfTen[8 - drop]);
-                }
+            for (std::uint64_t lead = 0; lead <= 9; ++lead) {
+                bits[16 * (whole - 1) + lead] = static_cast<std::uint8_t>(
+                    std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1));
             }
         }
-    }
-    static constexpr unsigned index(unsigned whole, unsigned lead, unsigned drop) {
-        return ((whole - 1) * 10 + lead) * 9 + drop;
+        for (unsigned drop = 1; drop <= 8; ++drop) {
+            place[drop] = text_words::kPowersOfTen[3 + drop];
+            scale[drop] = text_words::kPowersOfTen[8 - drop];
+        }
     }
 };
-inline constexpr ScaledMargins kScaledMargins;
+inline constexpr MarginParts kMarginParts;
 
 // Half of one thousandth, scaled as the margins are.
 inline constexpr std::int32_t kScaledHalf = 50'000'000;
@@ -66,6 +68,7 @@ inline std::uint64_t lanes_with(std::uint64_t bits) {
 
 // Vectors of constant bytes, built once.
 struct LaneTables {
+    alignas(64) std::int8_t column[64];        // each byte's own column, 0 to 63
     alignas(64) std::int8_t in_lane[64];       // each byte's column in its lane
     alignas(64) std::int8_t lane_of_byte[64];  // the lane of each byte, 0 to 3
     alignas(64) std::int8_t exponent_parts[64];  // the exponent's digits, then its sign, from the letter
@@ -76,9 +79,10 @@ struct LaneTables {
     alignas(64) std::int8_t shift_up[64];
     alignas(64) std::int8_t shift_down[64];
     constexpr LaneTables()
-        : in_lane{}, lane_of_byte{}, exponent_parts{}, tens_ones{}, shift_up{}, shift_down{} {
+        : column{}, in_lane{}, lane_of_byte{}, exponent_parts{}, tens_ones{}, shift_up{}, shift_down{} {
         for (int b = 0; b < 64; ++b) {
             const int column = b % 16;
+            this->column[b] = static_cast<std::int8_t>(b);
             in_lane[b] = static_cast<std::int8_t>(column);
             lane_of_byte[b] = static_cast<std::int8_t>(b / 16);
             exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? 2 : column == 1 ? 3 : 1);
@@ -177,24 +181,29 @@ inline constexpr LaneTables kLaneTables;
     columns = _mm512_mask_mov_epi8(columns, kPointColumns, _mm512_set1_epi8('.'));
 
     // The digits after the thousandths as one number of eight digits, in each lane's third
-    // 32-bit word; the margin beside it, from the table by the field's digits.
+    // 32-bit word.
     const __m512i pairs = _mm512_maddubs_epi16(_mm512_sub_epi8(columns, _mm512_set1_epi8('0')),
                                                lane_vector(kLaneTables.tens_ones));
     const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
     const __m512i weighted = _mm512_mullo_epi32(fours, _mm512_set4_epi32(1, 10000, 0, 0));
     const __m512i rest = _mm512_add_epi32(weighted, _mm512_maskz_shuffle_epi32(~__mmask16{0}, weighted, _MM_PERM_CDAB));
-    const __m512i byte = _mm512_set1_epi32(0xFF);
-    const __m512i whole = _mm512_and_si512(_mm512_sub_epi8(moved, first), byte);
+    const __m512i byte = _mm512_set1_epi64(0xFF);
     const __m512i drop = _mm512_and_si512(
         _mm512_max_epi8(_mm512_sub_epi8(fraction, _mm512_set1_epi8(3)), _mm512_setzero_si512()), byte);
-    const __m512i lead_digit = _mm512_and_si512(_mm512_sub_epi8(lead, _mm512_set1_epi8('0')), byte);
-    const __m512i margin_at = _mm512_add_epi32(
-        _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(whole, _mm512_set1_epi32(1)), _mm512_set1_epi32(90)),
-                         _mm512_mullo_epi32(lead_digit, _mm512_set1_epi32(9))),
-        drop);
+    // The margin, in each lane's second 64-bit word: the bits of the whole part from the
+    // field's digits, then ((10^(3 + drop) << bits) >> 25) + 1 times 10^(8 - drop).
+    const __m512i bits_at = _mm512_add_epi8(_mm512_slli_epi16(_mm512_sub_epi8(_mm512_sub_epi8(moved, first),
+                                                                               _mm512_set1_epi8(1)), 4),
+                                            _mm512_sub_epi8(lead, _mm512_set1_epi8('0')));
+    const __m512i whole_bits = _mm512_and_si512(
+        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bits_at, _mm512_load_si512(kMarginParts.bits)), byte);
+    const __m512i place = _mm512_maskz_permutex2var_epi64(~__mmask8{0}, _mm512_load_si512(kMarginParts.place), drop,
+                                                          _mm512_load_si512(kMarginParts.place + 8));
+    const __m512i scale = _mm512_maskz_permutex2var_epi64(~__mmask8{0}, _mm512_load_si512(kMarginParts.scale), drop,
+                                                          _mm512_load_si512(kMarginParts.scale + 8));
+    const __m512i margin = _mm512_maskz_mul_epu32(~__mmask16{0}, 
+        _mm512_add_epi64(_mm512_maskz_srli_epi64(~__mmask8{0}, _mm512_maskz_sllv_epi64(~__mmask8{0}, place, whole_bits), 25), _mm512_set1_epi64(1)), scale);
     constexpr __mmask16 kRestWords = 0x4444;
-    const __m512i margin =
-        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kRestWords, margin_at, kScaledMargins.margin, 4);
     const __m512i half = _mm512_set1_epi32(kScaledHalf);
     const __mmask16 near_half = _mm512_mask_cmpgt_epi32_mask(kRestWords, _mm512_add_epi32(rest, margin), half) &
                                 _mm512_mask_cmplt_epi32_mask(kRestWords, rest, _mm512_add_epi32(half, margin));
@@ -207,25 +216,68 @@ inline constexpr LaneTables kLaneTables;
     return true;
 }
 
-// The lanes of `texts`, four values' texts from their first columns, that are values:
-// each lane's first `length` columns.
-inline std::uint64_t value_columns(const std::uint32_t* length) {
-    std::uint64_t columns = 0;
-    for (unsigned lane = 0; lane < 4; ++lane) columns |= ((std::uint64_t{1} << length[lane]) - 1) << (16 * lane);
-    return columns;
-}
-
 // The lanes of the `F8.3` fields among four values, from bit `first` of `reals` on.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline std::uint64_t real_lane_columns(unsigned reals, unsigned first) {
     return _pdep_u64(reals >> first, kLaneFirst) * 0xFFFF;
 }
 
-// Four values' texts, each from its start, one a lane.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i lane_texts(const char* text, const std::uint32_t* start) {
-    const auto at = [&](unsigned v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + start[v])); };
-    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(at(0)), at(1), 1);
-    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(at(2)), at(3), 1);
-    return _mm512_maskz_inserti64x4(~__mmask8{0}, _mm512_maskz_inserti64x4(~__mmask8{0}, _mm512_setzero_si512(), low, 0), high, 1);
+// The texts of a group's eight values, four a vector, each from its lane's first column, and
+// the columns of each lane its value fills.
+struct LaneTexts {
+    __m512i text[2];
+    std::uint64_t value[2];
+    unsigned end;  // the column after the last value, from the group's first
+};
+
+// The blanks of the 64 columns at `window`, `left` columns of text held from it on, those
+// past the text counted as blanks.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline std::uint64_t lane_window_blanks(__m512i window, std::ptrdiff_t left) {
+    return _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')) | ~value_starts::columns_below(left);
+}
+
+// The columns of the bits `low` and `high` set, first those of `low` (from 0) then those of
+// `high` (from 64), in the vector's bytes from the first on.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i bit_columns(std::uint64_t low, std::uint64_t high) {
+    const __m512i columns = lane_vector(kLaneTables.column);
+    const __m512i in_low = _mm512_maskz_compress_epi8(low, columns);
+    const __m512i in_high = _mm512_maskz_compress_epi8(high, _mm512_add_epi8(columns, _mm512_set1_epi8(64)));
+    const auto count = static_cast<unsigned>(std::popcount(low));
+    const std::uint64_t after_low = count >= 64 ? 0 : ~std::uint64_t{0} << count;
+    return _mm512_mask_permutexvar_epi8(in_low, after_low, _mm512_sub_epi8(columns, _mm512_set1_epi8(static_cast<char>(count))),
+                                        in_high);
+}
+
+// The eight values from `text` on, up to `end`, found from the blanks of 128 columns and each
+// moved to a lane of its own; false where fewer than eight end within those columns or one
+// is longer than kLongestValue. Sixty-four columns past `end` must be readable.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const char* end, LaneTexts& lanes) {
+    const std::ptrdiff_t left = end - text;
+    const __m512i low_window = _mm512_loadu_si512(text);
+    const __m512i high_window = left > value_starts::kWindow ? _mm512_loadu_si512(text + value_starts::kWindow)
+                                                             : _mm512_set1_epi8(' ');
+    const std::uint64_t blanks_low = lane_window_blanks(low_window, left);
+    const std::uint64_t blanks_high = lane_window_blanks(high_window, left - value_starts::kWindow);
+    // `text` starts a value: the column before it counts as a blank.
+    const std::uint64_t starts_low = ~blanks_low & (blanks_low << 1 | 1);
+    const std::uint64_t starts_high = ~blanks_high & (blanks_high << 1 | blanks_low >> 63);
+    const std::uint64_t ends_low = blanks_low & ~(blanks_low << 1 | 1);
+    const std::uint64_t ends_high = blanks_high & ~(blanks_high << 1 | blanks_low >> 63);
+    if (std::popcount(ends_low) + std::popcount(ends_high) < static_cast<int>(kValues)) return false;
+    const __m512i starts = bit_columns(starts_low, starts_high);
+    const __m512i ends = bit_columns(ends_low, ends_high);
+    const __m512i lengths = _mm512_sub_epi8(ends, starts);
+    if (_mm512_mask_cmpgt_epu8_mask(0xFF, lengths, _mm512_set1_epi8(kLongestValue)) != 0) return false;
+    const __m512i in_lane = lane_vector(kLaneTables.in_lane);
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m512i lane_values = _mm512_add_epi8(lane_vector(kLaneTables.lane_of_byte), _mm512_set1_epi8(static_cast<char>(4 * half)));
+        const __m512i from = _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, starts), in_lane);
+        lanes.text[half] = _mm512_maskz_permutex2var_epi8(~__mmask64{0}, low_window, from, high_window);
+        lanes.value[half] =
+            _mm512_cmplt_epu8_mask(in_lane, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, lengths));
+    }
+    lanes.end = static_cast<unsigned>(
+        _mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_set1_epi8(kValues - 1), ends))) & 0xFF;
+    return true;
 }
 
 // Takes the eight values of a station group from `text` on, the first value's first column,
@@ -236,14 +288,12 @@ inline std::uint64_t value_columns(const std::uint32_t* length) {
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool take_lane_group(const char* text, const char* end,
                                                                   const FreeTarget* targets, unsigned& length) {
     unsigned reals = 0;
-    GroupSpans spans;
-    if (!station_fields(targets, reals) || !find_group_spans(text, end, spans)) return false;
+    LaneTexts lanes;
     __m512i first_fields;
     __m512i last_fields;
-    if (!lane_fields(lane_texts(text, spans.start), value_columns(spans.length), real_lane_columns(reals, 0),
-                     first_fields) ||
-        !lane_fields(lane_texts(text, spans.start + 4), value_columns(spans.length + 4), real_lane_columns(reals, 4),
-                     last_fields)) {
+    if (!station_fields(targets, reals) || !find_lane_texts(text, end, lanes) ||
+        !lane_fields(lanes.text[0], lanes.value[0], real_lane_columns(reals, 0), first_fields) ||
+        !lane_fields(lanes.text[1], lanes.value[1], real_lane_columns(reals, 4), last_fields)) {
         return false;
     }
     alignas(64) std::uint64_t words[16];
@@ -252,7 +302,7 @@ inline std::uint64_t value_columns(const std::uint32_t* length) {
     for (unsigned v = 0; v < kValues; ++v) {
         field_from_text::store_columns(static_cast<char*>(targets[v].place), words[2 * v], targets[v].columns);
     }
-    length = spans.end;
+    length = lanes.end;
     return true;
 }
 
