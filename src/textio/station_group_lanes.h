@@ -59,13 +59,6 @@ inline constexpr std::uint64_t kLaneLast = 0x8000800080008000;
 // The lowest bit set in each lane of `bits`, every lane of which has one.
 inline std::uint64_t lowest_in_lanes(std::uint64_t bits) { return bits & ~(bits - kLaneFirst); }
 
-// Every bit of the lanes in which `bits` sets one.
-inline std::uint64_t lanes_with(std::uint64_t bits) {
-    const std::uint64_t low = ~kLaneLast;
-    const std::uint64_t any = (((bits & low) + low) | bits) & kLaneLast;
-    return (any >> 15) * 0xFFFF;
-}
-
 // Vectors of constant bytes, built once.
 struct LaneTables {
     alignas(64) std::int8_t column[64];        // each byte's own column, 0 to 63
@@ -141,21 +134,28 @@ inline constexpr LaneTables kLaneTables;
 
     const __m512i point_at = lane_column(point);
     const __m512i mantissa_to = lane_column(mantissa_end);
-    const __m512i first = _mm512_maskz_set1_epi8(negative * 0xFFFF, 1);
+    // Which lanes are negative, have a point and have an exponent, over their whole lanes:
+    // from their first column, and from the columns of the point and the mantissa's end.
+    const std::uint64_t negative_lanes = _mm512_cmpeq_epi8_mask(lane_broadcast(text), _mm512_set1_epi8('-'));
+    const __m512i first = _mm512_maskz_set1_epi8(negative_lanes, 1);
+    const std::uint64_t pointed = _mm512_cmpneq_epi8_mask(point_at, mantissa_to);
+    const __m512i letter_at = _mm512_shuffle_epi8(_mm512_movm_epi8(letters), mantissa_to);
+    const std::uint64_t lettered = _mm512_test_epi8_mask(letter_at, letter_at);
     // The exponent: its two digits' value, negated after a minus, 0 without one.
     const __m512i parts_at = _mm512_add_epi8(mantissa_to, lane_vector(kLaneTables.exponent_parts));
     const __m512i parts = _mm512_shuffle_epi8(text, parts_at);
-    const std::uint64_t lettered = lanes_with(letters);
     const __m512i exponent_digits = _mm512_maskz_sub_epi8(lettered, parts, _mm512_set1_epi8('0'));
     __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_digits, lane_vector(kLaneTables.tens_ones)));
-    exponent = _mm512_mask_sub_epi8(exponent, lanes_with(minus & letters << 1), _mm512_setzero_si512(), exponent);
+    const std::uint64_t below_one =
+        lettered & _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(parts, _mm512_set1_epi8(2)), _mm512_set1_epi8('-'));
+    exponent = _mm512_mask_sub_epi8(exponent, below_one, _mm512_setzero_si512(), exponent);
 
     // The field's point lies `moved` columns into the lane's text: one to four digits before
     // it, a minus before them where negative; at most eleven digits after it, eight after
     // the thousandths, and no leading zero before others.
     const __m512i moved = _mm512_add_epi8(point_at, exponent);
     const __m512i fraction =
-        _mm512_sub_epi8(_mm512_mask_sub_epi8(mantissa_to, lanes_with(points), mantissa_to, _mm512_set1_epi8(1)), moved);
+        _mm512_sub_epi8(_mm512_mask_sub_epi8(mantissa_to, pointed, mantissa_to, _mm512_set1_epi8(1)), moved);
     const __m512i lead = lane_broadcast(_mm512_shuffle_epi8(text, first));
     const std::uint64_t leading_zero = _mm512_cmpeq_epi8_mask(lead, _mm512_set1_epi8('0'));
     const std::uint64_t out_of_field =
@@ -163,7 +163,7 @@ inline constexpr LaneTables kLaneTables;
         _mm512_cmplt_epi8_mask(moved, _mm512_add_epi8(first, _mm512_set1_epi8(1))) |
         _mm512_cmplt_epi8_mask(exponent, _mm512_set1_epi8(-3)) |
         _mm512_cmpgt_epi8_mask(fraction, _mm512_set1_epi8(11)) |
-        (leading_zero & (_mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(1)) | negative * 0xFFFF));
+        (leading_zero & (_mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(1)) | negative_lanes));
     if (out_of_field != 0) return false;
 
     // Columns 0 to 7 of each lane: the field; 8 to 15: the eight digits after its
