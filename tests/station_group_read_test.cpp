@@ -89,14 +89,14 @@ const GroupCase kGroups[] = {
      {"2.726090E+02", "12.5000E-01", "1", "2", "0.5000E+00", "4", "1234.5678E-02", "6"}, true},
 };
 
-// Each group, at a few places in a record and with the blanks between values varied, read by
+// Each group, with the blanks between values varied, at a record's end and before more values, read by
 // each take: where a take takes it, every field is that of its value read alone and the
 // group's length ends at its last value; where it declines, no field is changed.
 TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
     for (const StationGroupTake take : {fastest_station_group_take(), portable_station_group_take()}) {
         SCOPED_TRACE(take == portable_station_group_take() ? "word at a time" : "fastest");
         for (const GroupCase& c : kGroups) {
-            for (const std::string gap : {" ", "   ", "        "}) {
+            for (const std::string gap : {std::string(1, ' '), std::string(3, ' '), std::string(8, ' '), std::string(18, ' ')}) {
                 std::string text;
                 for (const char* value : c.values) text += std::string(text.empty() ? "" : gap) + value;
                 SCOPED_TRACE(std::string(c.reason) + ": \"" + text + "\"");
@@ -108,13 +108,19 @@ TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
                     StationFields fields(1);
                     unsigned length = 0;
                     const bool taken = take(held.data(), held.data() + held.size(), fields.targets.data(), length);
-                    EXPECT_TRUE(taken || !c.taken);
+                    // The values are found within 128 columns from the first.
+                    if (c.taken && text.size() <= 128) {
+                        EXPECT_TRUE(taken);
+                    }
+                    EXPECT_FALSE(taken && text.size() > 128);
                     for (std::size_t k = 0; k < 8; ++k) {
                         EXPECT_EQ(fields.field(k), taken ? field_of(c.values[k], kKinds[k])
                                                          : std::string(fields.targets[k].columns, '?'))
                             << c.values[k];
                     }
-                    EXPECT_EQ(taken ? length : text.size(), text.size());
+                    if (taken) {
+                        EXPECT_EQ(length, text.size());
+                    }
                 }
             }
         }

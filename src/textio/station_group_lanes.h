@@ -185,8 +185,8 @@ inline constexpr LaneTables kLaneTables;
     const __m512i pairs = _mm512_maddubs_epi16(_mm512_sub_epi8(columns, _mm512_set1_epi8('0')),
                                                lane_vector(kLaneTables.tens_ones));
     const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
-    const __m512i weighted = _mm512_mullo_epi32(fours, _mm512_set4_epi32(1, 10000, 0, 0));
-    const __m512i rest = _mm512_add_epi32(weighted, _mm512_maskz_shuffle_epi32(~__mmask16{0}, weighted, _MM_PERM_CDAB));
+    const __m512i rest = _mm512_add_epi64(_mm512_maskz_mul_epu32(~__mmask16{0}, fours, _mm512_set1_epi64(10000)),
+                                          _mm512_maskz_srli_epi64(~__mmask8{0}, fours, 32));
     const __m512i byte = _mm512_set1_epi64(0xFF);
     const __m512i drop = _mm512_and_si512(
         _mm512_max_epi8(_mm512_sub_epi8(fraction, _mm512_set1_epi8(3)), _mm512_setzero_si512()), byte);
