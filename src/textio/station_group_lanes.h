@@ -232,7 +232,7 @@ struct LaneTexts {
 // The blanks of the 64 columns at `window`, `left` columns of text held from it on, those
 // past the text counted as blanks.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline std::uint64_t lane_window_blanks(__m512i window, std::ptrdiff_t left) {
-    return _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')) | ~value_starts::columns_below(left);
+    return _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')) | ~value_starts::columns_below(left > 0 ? left : 0);
 }
 
 // The columns of the bits `low` and `high` set, first those of `low` (from 0) then those of
