@@ -204,11 +204,14 @@ std::size_t read_spelled_value(const ReadPlace& place, const char*& next, const 
 // for a few groups loses little; a group it takes starts the count over.
 class GroupReadTries {
 public:
-    // Whether to try at this group; when not, the group counts as passed over.
-    bool due() {
-        if (to_pass_ == 0) return true;
-        --to_pass_;
-        return false;
+    // Whether to try at the group that starts at `group`; when not, the group counts as
+    // passed over, once however often it is asked about.
+    bool due(const FreeTarget* group) {
+        if (group == asked_) return answer_;
+        asked_ = group;
+        answer_ = to_pass_ == 0;
+        if (!answer_) --to_pass_;
+        return answer_;
     }
     void taken() { misses_in_row_ = 0; }
     void missed() {
@@ -224,6 +227,8 @@ private:
 
     std::uint32_t misses_in_row_ = 0;
     std::uint32_t to_pass_ = 0;
+    const FreeTarget* asked_ = nullptr;
+    bool answer_ = true;
 };
 
 // One read of a target list: where it stands in the record, and the target it fills next.
@@ -391,12 +396,12 @@ private:
 
     // At a group's first value: whether the group reads are to be tried there; when they are
     // not, the group counts as passed over.
-    bool group_read_due() { return take_values_ != nullptr && value_tries_.due(); }
+    bool group_read_due() { return take_values_ != nullptr && value_tries_.due(target_); }
 
     // At a group's first value: whether the read of a station group's eight values together is
     // to be tried there; when it is not, the group counts as passed over. Only a whole record
     // held lets it find the group's values.
-    bool station_group_due() { return !piece_goes_on_ && station_tries_.due(); }
+    bool station_group_due() { return !piece_goes_on_ && station_tries_.due(target_); }
 
     // At the first value of a group: the group's eight values taken together, where they are
     // short values that fill `I4` and `F8.3` fields from their digits.
@@ -450,7 +455,7 @@ private:
     // At the first value of a group: the group's values as the program writes them, when the
     // group reads are due and take them.
     bool take_group_values() {
-        if (take_values_ == nullptr || !value_tries_.due()) return false;
+        if (take_values_ == nullptr || !value_tries_.due(target_)) return false;
         const std::size_t taken = take_values_(next_, end_, std::span(target_, last_));
         if (taken == 0) {
             value_tries_.missed();
@@ -483,7 +488,8 @@ private:
     // The record just taken, and the records as written that follow it in a run, when the
     // group reads take the first; false when they do not, or when no targets are left.
     bool take_whole_records() {
-        if (groups_.take_record == nullptr || target_ == last_ || !target_->starts_group || !record_tries_.due()) {
+        if (groups_.take_record == nullptr || target_ == last_ || !target_->starts_group ||
+            !record_tries_.due(target_)) {
             return false;
         }
         const std::size_t taken = groups_.take_record(place_.record, std::span(target_, last_));

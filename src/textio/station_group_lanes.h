@@ -14,7 +14,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "textio/field_from_text.h"
 #include "textio/free_format.h"
@@ -52,9 +51,8 @@ inline constexpr MarginParts kMarginParts;
 // Half of one thousandth, scaled as the margins are.
 inline constexpr std::int32_t kScaledHalf = 50'000'000;
 
-// Bit 0 of each 16-bit lane of a 64-bit mask, and bit 15.
+// Bit 0 of each 16-bit lane of a 64-bit mask.
 inline constexpr std::uint64_t kLaneFirst = 0x0001000100010001;
-inline constexpr std::uint64_t kLaneLast = 0x8000800080008000;
 
 // The lowest bit set in each lane of `bits`, every lane of which has one.
 inline std::uint64_t lowest_in_lanes(std::uint64_t bits) { return bits & ~(bits - kLaneFirst); }
