@@ -59,13 +59,14 @@ struct StationFields {
 struct GroupCase {
     const char* reason;
     std::array<const char*, 8> values;
-    bool taken;  // whether every take takes the group
+    bool taken;  // whether the take takes the group
 };
 
 const GroupCase kGroups[] = {
     {"list-directed reals and integers",
      {"13.9309998", "39.7179985", "645", "10", "304.441986", "76", "979.616028", "0"}, true},
-    {"exponent spellings", {"1.393100E+01", "3.971800E+01", "645", "10", "3.044420E+02", "76", "9.796160E+02", "0"}, true},
+    {"exponent spellings",
+     {"1.393100E+01", "3.971800E+01", "645", "10", "3.044420E+02", "76", "9.796160E+02", "0"}, true},
     {"negatives, and digits after the thousandths far from half of one",
      {"-13.9309998", "-9.99940000", "-645", "-1", "-304.441986", "-999", "-1.000000E+00", "9999"}, true},
     {"few decimals or none, made up with zeros", {"2.5", "270", "169", "3", "3.", "0", "1023.", "7"}, true},
@@ -89,38 +90,37 @@ const GroupCase kGroups[] = {
      {"2.726090E+02", "12.5000E-01", "1", "2", "0.5000E+00", "4", "1234.5678E-02", "6"}, true},
 };
 
-// Each group, with the blanks between values varied, at a record's end and before more values, read by
-// each take: where a take takes it, every field is that of its value read alone and the
-// group's length ends at its last value; where it declines, no field is changed.
+// Each group, with the blanks between values varied, at a record's end and before more
+// values, read by the take this machine runs: where it takes it, every field is that of its
+// value read alone and the group's length ends at its last value; where it declines, no
+// field is changed.
 TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
-    for (const StationGroupTake take : {fastest_station_group_take(), portable_station_group_take()}) {
-        SCOPED_TRACE(take == portable_station_group_take() ? "word at a time" : "fastest");
-        for (const GroupCase& c : kGroups) {
-            for (const std::string gap : {std::string(1, ' '), std::string(3, ' '), std::string(8, ' '), std::string(18, ' ')}) {
-                std::string text;
-                for (const char* value : c.values) text += std::string(text.empty() ? "" : gap) + value;
-                SCOPED_TRACE(std::string(c.reason) + ": \"" + text + "\"");
-                for (const std::string after : {"", " 5 6"}) {
-                    const std::string record = text + after;
-                    RecordReader in = RecordReader::over_bytes(record + "\r\n");
-                    std::string_view held;
-                    ASSERT_TRUE(in.next_record(held));
-                    StationFields fields(1);
-                    unsigned length = 0;
-                    const bool taken = take(held.data(), held.data() + held.size(), fields.targets.data(), length);
-                    // The values are found within 128 columns from the first.
-                    if (c.taken && text.size() <= 128) {
-                        EXPECT_TRUE(taken);
-                    }
-                    EXPECT_FALSE(taken && text.size() > 128);
-                    for (std::size_t k = 0; k < 8; ++k) {
-                        EXPECT_EQ(fields.field(k), taken ? field_of(c.values[k], kKinds[k])
-                                                         : std::string(fields.targets[k].columns, '?'))
-                            << c.values[k];
-                    }
-                    if (taken) {
-                        EXPECT_EQ(length, text.size());
-                    }
+    const StationGroupTake take = fastest_station_group_take();
+    if (take == nullptr) GTEST_SKIP() << "this machine reads the values one after another";
+    for (const GroupCase& c : kGroups) {
+        for (const std::size_t blanks : {1, 3, 8, 18}) {
+            std::string text;
+            for (const char* value : c.values) text += std::string(text.empty() ? 0 : blanks, ' ') + value;
+            SCOPED_TRACE(std::string(c.reason) + ": \"" + text + "\"");
+            for (const std::string after : {"", " 5 6"}) {
+                RecordReader in = RecordReader::over_bytes(text + after + "\r\n");
+                std::string_view held;
+                ASSERT_TRUE(in.next_record(held));
+                StationFields fields(1);
+                unsigned length = 0;
+                const bool taken = take(held.data(), held.data() + held.size(), fields.targets.data(), length);
+                // The values are found within 128 columns from the first.
+                if (c.taken && text.size() <= 128) {
+                    EXPECT_TRUE(taken);
+                }
+                EXPECT_FALSE(taken && text.size() > 128);
+                for (std::size_t k = 0; k < 8; ++k) {
+                    EXPECT_EQ(fields.field(k), taken ? field_of(c.values[k], kKinds[k])
+                                                     : std::string(fields.targets[k].columns, '?'))
+                        << c.values[k];
+                }
+                if (taken) {
+                    EXPECT_EQ(length, text.size());
                 }
             }
         }

@@ -401,16 +401,17 @@ private:
     // At a group's first value: whether the read of a station group's eight values together is
     // to be tried there; when it is not, the group counts as passed over. Only a whole record
     // held lets it find the group's values.
-    bool station_group_due() { return !piece_goes_on_ && station_tries_.due(target_); }
+    bool station_group_due() {
+        return take_station_group_ != nullptr && !piece_goes_on_ && station_tries_.due(target_);
+    }
 
     // At the first value of a group: the group's eight values taken together, where they are
     // short values that fill `I4` and `F8.3` fields from their digits.
     bool take_station_group() {
-        static const StationGroupTake kTake = fastest_station_group_take();
         if (last_ - target_ < 8 || !station_group_due()) return false;
         keep_earlier_values();
         unsigned length = 0;
-        if (!kTake(next_, end_, target_, length)) {
+        if (!take_station_group_(next_, end_, target_, length)) {
             station_tries_.missed();
             return false;
         }
@@ -575,6 +576,8 @@ private:
     GroupReadTries record_tries_;
     GroupReadTries value_tries_;
     GroupReadTries station_tries_;
+    // The read of a station group's eight values together, chosen once for the machine.
+    inline static const StationGroupTake take_station_group_ = fastest_station_group_take();
 };
 
 }  // namespace

@@ -17,12 +17,32 @@
 
 #include "textio/field_from_text.h"
 #include "textio/free_format.h"
-#include "textio/station_group_spans.h"
 #include "textio/text_words.h"
+#include "textio/value_starts.h"
 
 namespace korvalen::station_group {
 
 #define KORVALEN_LANES_TARGET "avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2"
+
+// The values of a group, one for each field of the station record.
+inline constexpr unsigned kValues = 8;
+// A value fills at most this many columns of a 16-column lane, so that the lane always holds
+// the column after it.
+inline constexpr unsigned kLongestValue = 15;
+
+// Whether the eight targets from `targets` on are the columns of `I4` and `F8.3` fields, and
+// which are reals (bit v for target v).
+inline bool station_fields(const FreeTarget* targets, unsigned& reals) {
+    reals = 0;
+    for (unsigned v = 0; v < kValues; ++v) {
+        const FreeTarget& target = targets[v];
+        const bool i4 = target.kind == ValueKind::integer && target.columns == 4;
+        const bool f8_3 = target.kind == ValueKind::real && target.columns == 8 && target.decimals == 3;
+        if (!i4 && !f8_3) return false;
+        reals |= (f8_3 ? 1U : 0U) << v;
+    }
+    return true;
+}
 
 // What the margin of the rounding is made of, for field_from_text's margin scaled to eight
 // digits after the thousandths (times 10^(8 - drop), so that the rounding compares the same
@@ -173,7 +193,8 @@ inline constexpr LaneTables kLaneTables;
     from = _mm512_mask_sub_epi8(from, _mm512_cmplt_epi8_mask(exponent, lane_vector(kLaneTables.shift_down)), from,
                                 _mm512_set1_epi8(1));
     __m512i columns = _mm512_shuffle_epi8(text, from);
-    columns = _mm512_mask_mov_epi8(columns, _mm512_cmplt_epi8_mask(from, _mm512_setzero_si512()), _mm512_set1_epi8(' '));
+    columns = _mm512_mask_mov_epi8(columns, _mm512_cmplt_epi8_mask(from, _mm512_setzero_si512()),
+                                   _mm512_set1_epi8(' '));
     columns = _mm512_mask_mov_epi8(columns, _mm512_cmpge_epi8_mask(from, mantissa_to), _mm512_set1_epi8('0'));
     constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     columns = _mm512_mask_mov_epi8(columns, kPointColumns, _mm512_set1_epi8('.'));
@@ -199,8 +220,10 @@ inline constexpr LaneTables kLaneTables;
                                                           _mm512_load_si512(kMarginParts.place + 8));
     const __m512i scale = _mm512_maskz_permutex2var_epi64(~__mmask8{0}, _mm512_load_si512(kMarginParts.scale), drop,
                                                           _mm512_load_si512(kMarginParts.scale + 8));
-    const __m512i margin = _mm512_maskz_mul_epu32(~__mmask16{0}, 
-        _mm512_add_epi64(_mm512_maskz_srli_epi64(~__mmask8{0}, _mm512_maskz_sllv_epi64(~__mmask8{0}, place, whole_bits), 25), _mm512_set1_epi64(1)), scale);
+    const __m512i shifted = _mm512_maskz_sllv_epi64(~__mmask8{0}, place, whole_bits);
+    const __m512i margin = _mm512_maskz_mul_epu32(
+        ~__mmask16{0}, _mm512_add_epi64(_mm512_maskz_srli_epi64(~__mmask8{0}, shifted, 25), _mm512_set1_epi64(1)),
+        scale);
     constexpr __mmask16 kRestWords = 0x4444;
     const __m512i half = _mm512_set1_epi32(kScaledHalf);
     const __mmask16 near_half = _mm512_mask_cmpgt_epi32_mask(kRestWords, _mm512_add_epi32(rest, margin), half) &
@@ -241,14 +264,15 @@ struct LaneTexts {
     const __m512i in_high = _mm512_maskz_compress_epi8(high, _mm512_add_epi8(columns, _mm512_set1_epi8(64)));
     const auto count = static_cast<unsigned>(std::popcount(low));
     const std::uint64_t after_low = count >= 64 ? 0 : ~std::uint64_t{0} << count;
-    return _mm512_mask_permutexvar_epi8(in_low, after_low, _mm512_sub_epi8(columns, _mm512_set1_epi8(static_cast<char>(count))),
-                                        in_high);
+    const __m512i from_high = _mm512_sub_epi8(columns, _mm512_set1_epi8(static_cast<char>(count)));
+    return _mm512_mask_permutexvar_epi8(in_low, after_low, from_high, in_high);
 }
 
 // The eight values from `text` on, up to `end`, found from the blanks of 128 columns and each
 // moved to a lane of its own; false where fewer than eight end within those columns or one
 // is longer than kLongestValue. Sixty-four columns past `end` must be readable.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const char* end, LaneTexts& lanes) {
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const char* end,
+                                                                  LaneTexts& lanes) {
     const std::ptrdiff_t left = end - text;
     const __m512i low_window = _mm512_loadu_si512(text);
     const __m512i high_window = left > value_starts::kWindow ? _mm512_loadu_si512(text + value_starts::kWindow)
@@ -267,8 +291,11 @@ struct LaneTexts {
     if (_mm512_mask_cmpgt_epu8_mask(0xFF, lengths, _mm512_set1_epi8(kLongestValue)) != 0) return false;
     const __m512i in_lane = lane_vector(kLaneTables.in_lane);
     for (unsigned half = 0; half < 2; ++half) {
-        const __m512i lane_values = _mm512_add_epi8(lane_vector(kLaneTables.lane_of_byte), _mm512_set1_epi8(static_cast<char>(4 * half)));
-        const __m512i from = _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, starts), in_lane);
+        // The values of this half, 4 * half to 4 * half + 3, one a lane.
+        const __m512i lane_values =
+            _mm512_add_epi8(lane_vector(kLaneTables.lane_of_byte), _mm512_set1_epi8(static_cast<char>(4 * half)));
+        const __m512i from =
+            _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, starts), in_lane);
         lanes.text[half] = _mm512_maskz_permutex2var_epi8(~__mmask64{0}, low_window, from, high_window);
         lanes.value[half] =
             _mm512_cmplt_epu8_mask(in_lane, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, lengths));

@@ -1,6 +1,6 @@
 #pragma once
-// The read of a station group's eight values in other writers' spellings, all eight at once:
-// the fastest this machine runs.
+// The read of a station group's eight values in other writers' spellings, all eight at once,
+// where the machine runs it.
 
 #include "textio/free_format.h"
 
@@ -13,11 +13,9 @@ namespace korvalen {
 // and no target changed, otherwise.
 using StationGroupTake = bool (*)(const char* text, const char* end, const FreeTarget* targets, unsigned& length);
 
-// In 16-column lanes of 64-column vectors on machines that have them, a word at a time
-// elsewhere.
+// In 16-column lanes of 64-column vectors, on machines that have them; nullptr elsewhere,
+// where the values are read one after another: made each from its own text a word at a
+// time, all eight together cost more than the run of short values they would replace.
 StationGroupTake fastest_station_group_take();
-
-// The word-at-a-time read, which every machine runs.
-StationGroupTake portable_station_group_take();
 
 }  // namespace korvalen
