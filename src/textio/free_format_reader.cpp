@@ -14,6 +14,7 @@
 #include "textio/scanned_number_puts.h"
 #include "textio/short_value_scan.h"
 #include "textio/station_group_read.h"
+#include "textio/text_words.h"
 #include "textio/value_starts.h"
 
 namespace korvalen {
@@ -406,9 +407,12 @@ private:
     }
 
     // At the first value of a group: the group's eight values taken together, where they are
-    // short values that fill `I4` and `F8.3` fields from their digits.
+    // short values that fill `I4` and `F8.3` fields from their digits. Only where the first
+    // value fills eight columns or more: values as short as those of a few decimals are read
+    // one after another as fast.
     bool take_station_group() {
         if (last_ - target_ < 8 || !station_group_due()) return false;
+        if (text_words::columns_holding(text_words::load_word(next_), ' ') != 0) return false;
         keep_earlier_values();
         unsigned length = 0;
         if (!take_station_group_(next_, end_, target_, length)) {
