@@ -385,7 +385,7 @@ private:
             // A tab or the end of the text held ends the run as well: only blanks part the
             // values that `starts` marks.
             if (*stop != ' ' || target_ == last_ ||
-                (target_->starts_group && (group_read_due() || station_group_due()))) {
+                (target_->starts_group && (group_read_due() || station_group_due_at(next_start(window, starts))))) {
                 next_ = past_blanks(stop);
                 break;
             }
@@ -406,13 +406,29 @@ private:
         return take_station_group_ != nullptr && !piece_goes_on_ && station_tries_.due(target_);
     }
 
+    // The first column of the next value that `starts` marks in the window at `window`, or
+    // nullptr where it lies in a later window.
+    static const char* next_start(const char* window, std::uint64_t starts) {
+        return starts != 0 ? window + std::countr_zero(starts) : nullptr;
+    }
+
+    // Whether the value at `text` fills eight columns or more.
+    static bool long_first_value(const char* text) {
+        return text_words::columns_holding(text_words::load_word(text), ' ') == 0;
+    }
+
+    // station_group_due for the group whose first value is at `text`, or nullptr where that
+    // is not known yet: false where that value is too short for the station group read.
+    bool station_group_due_at(const char* text) {
+        return (text == nullptr || long_first_value(text)) && station_group_due();
+    }
+
     // At the first value of a group: the group's eight values taken together, where they are
     // short values that fill `I4` and `F8.3` fields from their digits. Only where the first
     // value fills eight columns or more: values as short as those of a few decimals are read
     // one after another as fast.
     bool take_station_group() {
-        if (last_ - target_ < 8 || !station_group_due()) return false;
-        if (text_words::columns_holding(text_words::load_word(next_), ' ') != 0) return false;
+        if (last_ - target_ < 8 || !long_first_value(next_) || !station_group_due()) return false;
         keep_earlier_values();
         unsigned length = 0;
         if (!take_station_group_(next_, end_, target_, length)) {
