@@ -13,6 +13,8 @@
 #include "textio/field_from_text.h"
 #include "textio/scanned_number_puts.h"
 #include "textio/short_value_scan.h"
+#include "textio/station_group_read.h"
+#include "textio/text_words.h"
 #include "textio/value_starts.h"
 
 namespace korvalen {
@@ -203,20 +205,24 @@ std::size_t read_spelled_value(const ReadPlace& place, const char*& next, const 
 // for a few groups loses little; a group it takes starts the count over.
 class GroupReadTries {
 public:
-    // Whether to try at this group; when not, the group counts as passed over.
-    bool due() {
-        if (to_pass_ == 0) return true;
-        --to_pass_;
-        return false;
+    // Whether to try at the group that starts at `group`; when not, the group counts as
+    // passed over, once however often it is asked about.
+    bool due(const FreeTarget* group) {
+        if (group == asked_) return answer_;
+        asked_ = group;
+        answer_ = to_pass_ == 0;
+        if (!answer_) --to_pass_;
+        return answer_;
     }
     // The same for a try made ahead of the group's own, at the start of its record: whether it
     // is due, the group not yet counted as passed over; and, when the group read does not
-    // take the group there, its miss, after which due() at the same group passes it over as
-    // tried.
+    // take the group there, its miss, after which due() at the same group, asked afresh,
+    // passes it over as tried.
     bool due_ahead() const { return to_pass_ == 0; }
     void missed_ahead() {
         missed();
         ++to_pass_;
+        asked_ = nullptr;
     }
     void taken() { misses_in_row_ = 0; }
     void missed() {
@@ -232,6 +238,8 @@ private:
 
     std::uint32_t misses_in_row_ = 0;
     std::uint32_t to_pass_ = 0;
+    const FreeTarget* asked_ = nullptr;
+    bool answer_ = true;
 };
 
 // One read of a target list: where it stands in the record, and the target it fills next.
@@ -273,7 +281,7 @@ public:
                 took_values(*taken);
                 continue;
             }
-            if (target_->starts_group && take_group_values()) continue;
+            if (target_->starts_group && (take_group_values() || take_station_group())) continue;
             if (take_short_values()) continue;
             // A common value or a comma fills or leaves this target alone.
             if (target_->columns != 0) keep_earlier_values();
@@ -386,7 +394,8 @@ private:
             starts &= starts - 1;
             // A tab or the end of the text held ends the run as well: only blanks part the
             // values that `starts` marks.
-            if (*stop != ' ' || target_ == last_ || (target_->starts_group && group_read_due())) {
+            if (*stop != ' ' || target_ == last_ ||
+                (target_->starts_group && (group_read_due() || station_group_due_at(next_start(window, starts))))) {
                 next_ = past_blanks(stop);
                 break;
             }
@@ -398,7 +407,49 @@ private:
 
     // At a group's first value: whether the group reads are to be tried there; when they are
     // not, the group counts as passed over.
-    bool group_read_due() { return take_values_ != nullptr && value_tries_.due(); }
+    bool group_read_due() { return take_values_ != nullptr && value_tries_.due(target_); }
+
+    // At a group's first value: whether the read of a station group's eight values together is
+    // to be tried there; when it is not, the group counts as passed over. Only a whole record
+    // held lets it find the group's values.
+    bool station_group_due() {
+        return take_station_group_ != nullptr && !piece_goes_on_ && station_tries_.due(target_);
+    }
+
+    // The first column of the next value that `starts` marks in the window at `window`, or
+    // nullptr where it lies in a later window.
+    static const char* next_start(const char* window, std::uint64_t starts) {
+        return starts != 0 ? window + std::countr_zero(starts) : nullptr;
+    }
+
+    // Whether the value at `text` fills eight columns or more.
+    static bool long_first_value(const char* text) {
+        return text_words::columns_holding(text_words::load_word(text), ' ') == 0;
+    }
+
+    // station_group_due for the group whose first value is at `text`, or nullptr where that
+    // is not known yet: false where that value is too short for the station group read.
+    bool station_group_due_at(const char* text) {
+        return (text == nullptr || long_first_value(text)) && station_group_due();
+    }
+
+    // At the first value of a group: the group's eight values taken together, where they are
+    // short values that fill `I4` and `F8.3` fields from their digits. Only where the first
+    // value fills eight columns or more: values as short as those of a few decimals are read
+    // one after another as fast.
+    bool take_station_group() {
+        if (last_ - target_ < 8 || !long_first_value(next_) || !station_group_due()) return false;
+        keep_earlier_values();
+        unsigned length = 0;
+        if (!take_station_group_(next_, end_, target_, length)) {
+            station_tries_.missed();
+            return false;
+        }
+        station_tries_.taken();
+        next_ += length;
+        took_values(8);
+        return true;
+    }
 
     // Whether `stop`, the column after a short value, ends it: a blank or a tab, or the end
     // of a record (a piece that goes on may hold only the start of the value).
@@ -435,7 +486,7 @@ private:
     // At the first value of a group: the group's values as the program writes them, when the
     // group reads are due and take them.
     bool take_group_values() {
-        if (take_values_ == nullptr || !value_tries_.due()) return false;
+        if (take_values_ == nullptr || !value_tries_.due(target_)) return false;
         // Records as written laid end to end on one line that fill the last targets are left
         // where the reader holds them, when the caller asks and the text goes on for more
         // than a record or two: a shorter text the group read copies as cheaply.
@@ -455,7 +506,7 @@ private:
     // The records as written laid end to end from `next_` on, left held when they fill the
     // last targets (AsWrittenReads::take_records_in_line); the targets taken.
     [[gnu::noinline]] std::size_t leave_records_in_line() {
-        if (groups_.take_records_in_line == nullptr || !line_tries_.due()) return 0;
+        if (groups_.take_records_in_line == nullptr || !line_tries_.due(target_)) return 0;
         const std::size_t first_target = static_cast<std::size_t>(target_ - first_);
         const std::size_t taken = groups_.take_records_in_line(next_, end_, std::span(target_, last_), *held_);
         if (held_->records != 0) held_->first_target = first_target;
@@ -497,7 +548,7 @@ private:
     // The record just taken, and the records as written that follow it in a run, when the
     // group reads take the first as written.
     bool take_records_as_written() {
-        if (groups_.take_record == nullptr || !record_tries_.due()) return false;
+        if (groups_.take_record == nullptr || !record_tries_.due(target_)) return false;
         const std::size_t taken = groups_.take_record(place_.record, std::span(target_, last_));
         if (taken == 0) {
             record_tries_.missed();
@@ -558,7 +609,7 @@ private:
         if (next_ != end_) return false;
         // The lines after one of values most often hold values spelled alike.
         if (groups_.take_group_lines != nullptr && target_ != last_ && target_->starts_group &&
-            group_line_tries_.due()) {
+            group_line_tries_.due(target_)) {
             std::size_t lines = 0;
             std::size_t bytes = 0;
             target_ += groups_.take_group_lines(place_.in.held_ahead(), std::span(target_, last_), lines, bytes);
@@ -629,6 +680,9 @@ private:
     GroupReadTries value_tries_;
     GroupReadTries line_tries_;
     GroupReadTries group_line_tries_;
+    GroupReadTries station_tries_;
+    // The read of a station group's eight values together, chosen once for the machine.
+    inline static const StationGroupTake take_station_group_ = fastest_station_group_take();
 };
 
 }  // namespace

@@ -1,0 +1,183 @@
+// The read of a station group's eight values together, in other writers' spellings: every
+// field it fills is the field of the value read alone, the groups it must take it takes, and
+// a group with any value its digits do not decide is left whole, no target changed.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "textio/free_format.h"
+#include "textio/general_value_text.h"
+#include "textio/number_format.h"
+#include "textio/record_layout.h"
+#include "textio/record_reader.h"
+#include "textio/station_group_read.h"
+
+namespace korvalen::testing {
+namespace {
+
+constexpr RecordLayout kStation = layout("1X,F8.3,1X,F8.3,1X,I4,1X,I4,1X,F8.3,1X,I4,1X,F8.3,1X,I4");
+constexpr std::string_view kKinds = "rriiriri";
+
+// The columns of the field of kind `kind` that the value `text` read alone fills.
+std::string field_of(const std::string& text, char kind) {
+    std::string field(kind == 'r' ? 8 : 4, '?');
+    if (kind == 'r') {
+        float value = 0;
+        EXPECT_EQ(parse_real_text(text, value), ValueTextResult::ok) << text;
+        format_real_field(value, 8, 3, field.data());
+    } else {
+        std::int32_t value = 0;
+        EXPECT_EQ(parse_integer_text(text, value), ValueTextResult::ok) << text;
+        format_integer_field(value, 4, field.data());
+    }
+    return field;
+}
+
+// The station fields of `groups` groups, each target a field of its own, the first of each
+// group starting it.
+struct StationFields {
+    explicit StationFields(std::size_t groups) : columns(8 * groups) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            columns[k].fill('?');
+            targets.emplace_back(kStation.steps[k % 8], columns[k].data());
+            targets.back().starts_group = k % 8 == 0;
+        }
+    }
+    std::string field(std::size_t k) const { return std::string(columns[k].data(), targets[k].columns); }
+
+    std::vector<std::array<char, 8>> columns;
+    std::vector<FreeTarget> targets;
+};
+
+struct GroupCase {
+    const char* reason;
+    std::array<const char*, 8> values;
+    bool taken;  // whether the take takes the group
+};
+
+const GroupCase kGroups[] = {
+    {"list-directed reals and integers",
+     {"13.9309998", "39.7179985", "645", "10", "304.441986", "76", "979.616028", "0"}, true},
+    {"exponent spellings",
+     {"1.393100E+01", "3.971800E+01", "645", "10", "3.044420E+02", "76", "9.796160E+02", "0"}, true},
+    {"negatives, and digits after the thousandths far from half of one",
+     {"-13.9309998", "-9.99940000", "-645", "-1", "-304.441986", "-999", "-1.000000E+00", "9999"}, true},
+    {"few decimals or none, made up with zeros", {"2.5", "270", "169", "3", "3.", "0", "1023.", "7"}, true},
+    {"the carry past 9s of a thousandth rounded up", {"9.99999962", "999.999512", "1", "2", "3.5", "4", "5.5", "6"},
+     false},
+    {"negative zero", {"-0.000000E+00", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"an exponent below 0.1", {"8.74000028E-02", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a value the field does not hold", {"12345.5", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"an integer past the I4 field", {"1.5", "1.5", "10000", "2", "3.5", "4", "5.5", "6"}, false},
+    {"I4 limits", {"1.5", "1.5", "9999", "-999", "3.5", "0", "5.5", "-1"}, true},
+    {"digits just below half of a thousandth", {"1.00049999", "4095.00049", "1", "2", "8191.0004", "4", "5.0005", "6"},
+     false},
+    {"a plus sign", {"+1.5", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a leading zero", {"1.5", "1.5", "01", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a point in an integer", {"1.5", "1.5", "1.", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a repeat count", {"1.5", "2*1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a comma after a value", {"1.5,", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a value of sixteen columns", {"1.50000000000000", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a D exponent and one exponent digit", {"1.5D+00", "1.5E+1", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"exponents that move the point both ways",
+     {"2.726090E+02", "12.5000E-01", "1", "2", "0.5000E+00", "4", "1234.5678E-02", "6"}, true},
+};
+
+// Each group, with the blanks between values varied, at a record's end and before more
+// values, read by the take this machine runs: where it takes it, every field is that of its
+// value read alone and the group's length ends at its last value; where it declines, no
+// field is changed.
+TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
+    const StationGroupTake take = fastest_station_group_take();
+    if (take == nullptr) GTEST_SKIP() << "this machine reads the values one after another";
+    for (const GroupCase& c : kGroups) {
+        for (const std::size_t blanks : {1, 3, 8, 18}) {
+            std::string text;
+            for (const char* value : c.values) text += std::string(text.empty() ? 0 : blanks, ' ') + value;
+            SCOPED_TRACE(std::string(c.reason) + ": \"" + text + "\"");
+            for (const std::string after : {"", " 5 6"}) {
+                RecordReader in = RecordReader::over_bytes(text + after + "\r\n");
+                std::string_view held;
+                ASSERT_TRUE(in.next_record(held));
+                StationFields fields(1);
+                unsigned length = 0;
+                const bool taken = take(held.data(), held.data() + held.size(), fields.targets.data(), length);
+                // The values are found within 128 columns from the first.
+                if (c.taken && text.size() <= 128) {
+                    EXPECT_TRUE(taken);
+                }
+                EXPECT_FALSE(taken && text.size() > 128);
+                for (std::size_t k = 0; k < 8; ++k) {
+                    EXPECT_EQ(fields.field(k), taken ? field_of(c.values[k], kKinds[k])
+                                                     : std::string(fields.targets[k].columns, '?'))
+                        << c.values[k];
+                }
+                if (taken) {
+                    EXPECT_EQ(length, text.size());
+                }
+            }
+        }
+    }
+}
+
+// A random value in a spelling of other writers, near the edges the group read decides: nine
+// significant digits or seven with an exponent, few decimals, digits near half of a
+// thousandth, 9s that carry, negatives, values past the fields, and now and then one the
+// reader takes otherwise.
+std::string random_value(std::mt19937_64& rng, char kind) {
+    char text[64];
+    if (kind == 'i') {
+        const long long integer = static_cast<long long>(rng() % 11000) - 1000;
+        std::snprintf(text, sizeof text, rng() % 50 == 0 ? "%+lld" : "%lld", integer);
+        return text;
+    }
+    const double whole = static_cast<double>(rng() % 2 == 0 ? rng() % 10 : rng() % 10500);
+    double value = whole + static_cast<double>(rng() % 1000) / 1000.0;
+    switch (rng() % 4) {
+        case 0: value += (rng() % 2 == 0 ? 0.0005 : 0.000999) - 1e-9 * static_cast<double>(rng() % 20); break;
+        case 1: value = static_cast<double>(static_cast<float>(value)); break;
+        default: value += static_cast<double>(rng() % 1000) / 1e6;
+    }
+    if (rng() % 5 == 0) value = -value;
+    if (rng() % 20 == 0) value /= 100;
+    switch (rng() % 4) {
+        case 0: std::snprintf(text, sizeof text, std::fabs(value) < 0.1 ? "%.8E" : "%#.9g", value); break;
+        case 1: std::snprintf(text, sizeof text, "%.6E", value); break;
+        case 2: std::snprintf(text, sizeof text, "%.*f", static_cast<int>(rng() % 12), value); break;
+        default: std::snprintf(text, sizeof text, "%.*f", 4 + static_cast<int>(rng() % 6), value);
+    }
+    return text;
+}
+
+// Runs of station groups on records of one or many groups, read by the free-format reader:
+// every field as its value read alone fills it, whichever read takes its group.
+TEST(StationGroupRead, RunsOfGroupsReadAsEachValueAlone) {
+    std::mt19937_64 rng(20270105);
+    constexpr std::size_t kGroupsRead = 3000;
+    std::string bytes;
+    std::vector<std::string> values;
+    for (std::size_t g = 0; g < kGroupsRead; ++g) {
+        for (std::size_t v = 0; v < 8; ++v) {
+            values.push_back(random_value(rng, kKinds[v]));
+            bytes += std::string(1 + rng() % 6, ' ') + values.back();
+        }
+        if (rng() % 3 != 0) bytes += "\r\n";
+    }
+    bytes += "\r\n";
+    StationFields fields(kGroupsRead);
+    RecordReader in = RecordReader::over_bytes(bytes);
+    ASSERT_EQ(FreeFormatReader().read(in, fields.targets, false), FreeReadOutcome::done);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        EXPECT_EQ(fields.field(k), field_of(values[k], kKinds[k % 8])) << values[k];
+    }
+}
+
+}  // namespace
+}  // namespace korvalen::testing
