@@ -438,7 +438,7 @@ private:
     // value fills eight columns or more: values as short as those of a few decimals are read
     // one after another as fast.
     bool take_station_group() {
-        if (last_ - target_ < 8 || !long_first_value(next_) || !station_group_due()) return false;
+        if (static_cast<std::size_t>(last_ - target_) < kStationGroupValues || !long_first_value(next_) || !station_group_due()) return false;
         keep_earlier_values();
         unsigned length = 0;
         if (!take_station_group_(next_, end_, target_, length)) {
@@ -447,7 +447,7 @@ private:
         }
         station_tries_.taken();
         next_ += length;
-        took_values(8);
+        took_values(kStationGroupValues);
         return true;
     }
 

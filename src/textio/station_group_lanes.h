@@ -17,6 +17,7 @@
 
 #include "textio/field_from_text.h"
 #include "textio/free_format.h"
+#include "textio/station_group_read.h"
 #include "textio/text_words.h"
 #include "textio/value_starts.h"
 
@@ -24,8 +25,7 @@ namespace korvalen::station_group {
 
 #define KORVALEN_LANES_TARGET "avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2"
 
-// The values of a group, one for each field of the station record.
-inline constexpr unsigned kValues = 8;
+inline constexpr auto kValues = static_cast<unsigned>(kStationGroupValues);
 // A value fills at most this many columns of a 16-column lane, so that the lane always holds
 // the column after it.
 inline constexpr unsigned kLongestValue = 15;

@@ -2,9 +2,14 @@
 // The read of a station group's eight values in other writers' spellings, all eight at once,
 // where the machine runs it.
 
+#include <cstddef>
+
 #include "textio/free_format.h"
 
 namespace korvalen {
+
+// The values of a station group, one for each field of the station record.
+inline constexpr std::size_t kStationGroupValues = 8;
 
 // Takes the eight values of a group from `text` on, the first value's first column, up to
 // `end`, the end of a whole record held, for the eight targets from `targets` on: true, with
