@@ -7,6 +7,7 @@
 
 #include "support/run_harness.h"
 #include "support/run_records.h"
+#include "support/tiny_merge_checks.h"
 
 namespace korvalen::testing {
 namespace {
@@ -115,12 +116,7 @@ TEST(DriverEndings, SuccessfulRunReplacesLongerEarlierFiles) {
     dir.write("a.dat", kTinyInput);
     dir.write("korvalen.lst", earlier);
     dir.write("out.dat", earlier);
-    RunResult result = dir.run();
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(dir.read("korvalen.lst"), tiny_merge_list({"a.dat"}, "out.dat"));
-    EXPECT_EQ(dir.read("out.dat"), tiny_merge_output());
-    EXPECT_EQ(result.standard_output, "");
-    EXPECT_EQ(result.standard_error, "");
+    expect_quiet_tiny_merge(dir, dir.run());
 }
 
 TEST(DriverEndings, RejectionByTheFirstHeaderCheckLeavesTheOutputAsItWas) {
