@@ -74,20 +74,17 @@ template <const RecordLayout& Layout, std::size_t... Index>
 }
 
 // One group of values from `text` (not a blank) on, for the group of targets from
-// `targets` on: true, with the length of its text, when they are all spelled as their
-// fields write them and parted by blanks.
+// `targets` on, where `separators` marks the columns of the 64 from `text` on that part
+// values: true, with the length of its text, when they are all spelled as their fields
+// write them and parted by blanks.
 template <const RecordLayout& Layout>
-[[gnu::always_inline]] inline bool take_portable_group(const char* text, const char* end, const FreeTarget* targets,
-                                                       unsigned& length) {
+[[gnu::always_inline]] inline bool take_portable_parted_group(const char* text, std::uint64_t separators,
+                                                              const FreeTarget* targets, unsigned& length) {
     static_assert(has_written_fields<Layout>(), "the fields are Iw fields of up to 8 columns and F8.3 fields");
     static_assert(Layout.size == 8, "a group of eight values fills the eight words");
     static constexpr WrittenColumns kColumns = word_columns<Layout>();
     auto fields = std::make_index_sequence<Layout.size>{};
-    const PortableColumns columns;
-    std::size_t left = static_cast<std::size_t>(end - text);
-    // [G1] Blanks part the values, and so does the end of the record; the last column of a
-    // full window only tells where the value before it ends.
-    std::uint64_t separators = columns.blanks(text) | ~columns_below(left);
+    // [G1] The last column of a full window only tells where the value before it ends.
     std::uint64_t values = ~separators & columns_below(kWindow - 1);
     std::uint64_t starts = values & ~(values << 1);
     std::uint64_t ends = values & ~(values >> 1);
@@ -103,6 +100,23 @@ template <const RecordLayout& Layout>
     store_words<Layout>(group.words, targets, fields);  // [G12]
     length = static_cast<unsigned>(group.group_end);
     return true;
+}
+
+// The same, up to `end`: [G1] blanks part the values, and so does the end of the record.
+template <const RecordLayout& Layout>
+[[gnu::always_inline]] inline bool take_portable_group(const char* text, const char* end, const FreeTarget* targets,
+                                                       unsigned& length) {
+    const std::size_t left = static_cast<std::size_t>(end - text);
+    return take_portable_parted_group<Layout>(text, PortableColumns().blanks(text) | ~columns_below(left), targets,
+                                              length);
+}
+
+// The same for a group that fills a line, whose blanks and end the run of lines has found
+// already: the values' columns are not looked at twice.
+template <const RecordLayout& Layout>
+[[gnu::always_inline]] inline bool take_portable_line_group(const char* text, const PortableColumns::LineColumns& line,
+                                                            const FreeTarget* targets, unsigned& length) {
+    return take_portable_parted_group<Layout>(text, line.blanks | ~columns_below(line.length), targets, length);
 }
 
 // [R1] Whether a whole record is spelled as `Layout` writes it, a word at a time.
@@ -139,8 +153,8 @@ std::size_t take_portable_values(const char*& text, const char* end, std::span<c
 template <const RecordLayout& Layout>
 [[gnu::flatten]] std::size_t take_portable_group_lines(std::string_view held, std::span<const FreeTarget> targets,
                                                        std::size_t& lines, std::size_t& bytes) {
-    return take_group_lines_as_written<Layout, take_portable_group<Layout>, is_portable_record_as_written<Layout>>(
-        held, targets, lines, bytes);
+    return take_group_lines_as_written<Layout, take_portable_group<Layout>, is_portable_record_as_written<Layout>,
+                                       take_portable_line_group<Layout>>(held, targets, lines, bytes);
 }
 
 template <const RecordLayout& Layout>

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "textio/as_written/column_classes.h"
@@ -226,17 +227,42 @@ std::size_t take_values_as_written(const char*& text, const char* end, std::span
     return static_cast<std::size_t>(group - targets.data());
 }
 
+// A take of the one group of values on a line, from `text`, its first value, on, given the
+// line's columns from there: true, with the length of the group's text, when it fills the
+// targets from `targets` on.
+using LineGroupTake = bool (*)(const char* text, const PortableColumns::LineColumns& line, const FreeTarget* targets,
+                               unsigned& length);
+
+// Takes the one group of values on a line from `text`, its first value, on, as
+// take_values_as_written takes the group there: its record as written at its window, or
+// `TakeLineGroup` (a LineGroupTake), or where that is nullptr `TakeGroup` up to the line's end.
+template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten, auto TakeLineGroup>
+[[gnu::always_inline]] inline bool take_line_group(const char* text, const PortableColumns::LineColumns& line,
+                                                   const FreeTarget* group) {
+    if (take_record_at_window<Layout, IsAsWritten>(window_before<Layout>(text), text, text + line.length, group)) {
+        return true;
+    }
+    unsigned length = 0;
+    // Told apart by type: a function's address is no constant to compare in every build.
+    if constexpr (std::is_null_pointer_v<decltype(TakeLineGroup)>) {
+        return TakeGroup(text, text + line.length, group, length);
+    } else {
+        static_assert(std::is_convertible_v<decltype(TakeLineGroup), LineGroupTake>);
+        return TakeLineGroup(text, line, group, length);
+    }
+}
+
 // [R4] Takes the lines from the start of `held`, the bytes a reader holds from its next
 // record on, that each hold one group's values as take_values_as_written takes them
-// (`TakeGroup`, or the group's record as written at its window), with blanks before and
-// after them, and end in a line feed or a carriage return and a line feed: one group of
-// targets each from the first of `targets` on, line after line, up to the first line that
+// (take_line_group, `TakeLineGroup` where the set has one), with blanks before and after
+// them, and end in a line feed or a carriage return and a line feed: one group of targets
+// each from the first of `targets` on, line after line, up to the first line that
 // is not so, the last whole group of targets, or the first line `held` does not hold whole.
 // A line is taken only when it holds as many values as a group, so that a group taken ends
 // at the line's end and a line that holds more is left to be read as it is, its targets
 // untouched. A line as long as the group's record is left to the reads of records as
 // written, which take a run of them in one copy. See AsWrittenReads::take_group_lines.
-template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten>
+template <const RecordLayout& Layout, GroupTake TakeGroup, RecordCheck IsAsWritten, auto TakeLineGroup = nullptr>
 std::size_t take_group_lines_as_written(std::string_view held, std::span<const FreeTarget> targets,
                                         std::size_t& lines, std::size_t& bytes) {
     constexpr std::size_t kFields = Layout.size;
@@ -260,10 +286,7 @@ std::size_t take_group_lines_as_written(std::string_view held, std::span<const F
         if (static_cast<std::size_t>(line_end - line) == record_length(Layout)) break;
         const std::uint64_t values = ~columns.blanks & columns_below(columns.length);
         if (!PortableColumns::exactly(values & ~(values << 1), static_cast<int>(kFields))) break;
-        const char* at = text;
-        if (take_values_as_written<Layout, TakeGroup, IsAsWritten>(at, line_end, std::span(group, kFields)) == 0) {
-            break;
-        }
+        if (!take_line_group<Layout, TakeGroup, IsAsWritten, TakeLineGroup>(text, columns, group)) break;
         group += kFields;
         line = line_end + feed_at + 1;
     }
