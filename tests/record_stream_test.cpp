@@ -256,6 +256,49 @@ TEST(RecordStream, EveryWrittenRecordEndsWithCrLf) {
     EXPECT_TRUE(dir.read("out.txt") == "ab \r\n" + longer_than_the_buffer + "\r\n");
 }
 
+// Records laid end to end, each `Length` characters of their own, written as one run of
+// `count` records and then a record after it: each comes out on a line of its own, across
+// the ends of the batches a file and memory write in.
+template <std::size_t Length>
+void expect_records_ending_on_lines(std::size_t count) {
+    std::mt19937_64 rng(Length * 1000 + count);
+    std::string end_to_end;
+    std::string lines;
+    for (std::size_t r = 0; r < count; ++r) {
+        std::string record(Length, ' ');
+        for (char& c : record) c = static_cast<char>('!' + rng() % 90);
+        end_to_end += record;
+        lines += record + "\r\n";
+    }
+    lines += "after\r\n";
+    ScratchDir dir;
+    RecordWriter memory;
+    RecordWriter file((dir.path() / "out.txt").string(), "output file", nullptr);
+    for (RecordWriter* out : {&memory, &file}) {
+        out->put_records_ending<Length>(end_to_end);
+        out->begin_record();
+        out->put("after");
+        out->end_record();
+    }
+    file.close();
+    EXPECT_TRUE(memory.text() == lines) << count << " records of " << Length << " characters in memory";
+    EXPECT_TRUE(dir.read("out.txt") == lines) << count << " records of " << Length << " characters to a file";
+}
+
+// Records of every length the copies take in vectors and those about it, one of them alone
+// and runs past a batch.
+TEST(RecordStream, RecordsLaidEndToEndAreWrittenALineEach) {
+    const std::size_t kPastABatch = RecordWriter::kBatchSize / 30 + 7;
+    for (std::size_t count : {std::size_t{1}, std::size_t{2}, kPastABatch}) {
+        expect_records_ending_on_lines<31>(count);
+        expect_records_ending_on_lines<32>(count);
+        expect_records_ending_on_lines<56>(count);
+        expect_records_ending_on_lines<62>(count);
+        expect_records_ending_on_lines<63>(count);
+        expect_records_ending_on_lines<64>(count);
+    }
+}
+
 TEST(RecordStream, AFileThatReceivesNoRecordIsUntouched) {
     ScratchDir dir;
     dir.write("out.txt", "earlier\r\n");
