@@ -35,6 +35,16 @@ std::string lines_of_lengths(std::initializer_list<std::size_t> lengths, const c
     return bytes;
 }
 
+// Every character but the carriage return and the line feed, after `lead` of 'x': the text of
+// one record, which none of them ends.
+std::string every_other_character(std::size_t lead) {
+    std::string text(lead, 'x');
+    for (int c = 0; c < 256; ++c) {
+        if (c != '\r' && c != '\n') text += static_cast<char>(c);
+    }
+    return text;
+}
+
 struct SplitCase {
     const char* reason;
     std::string bytes;
@@ -63,6 +73,14 @@ const std::vector<SplitCase>& split_cases() {
          {std::string(70, 'x'), "y"}},
         {"a lone CR early in a line whose LF comes past column 64", "ab\r" + std::string(80, 'c') + "\nz",
          {"ab", "z"}},
+        // Past the first 64, the end is looked for 64 characters at a time.
+        {"line ends around each 64 characters further on", lines_of_lengths({127, 128, 129, 191, 192, 193}, "\n"),
+         {std::string(127, 'x'), std::string(128, 'x'), std::string(129, 'x'), std::string(191, 'x'),
+          std::string(192, 'x'), std::string(193, 'x')}},
+        {"no other character ends a record", every_other_character(70) + "\r\n" + every_other_character(1) + "\ny",
+         {every_other_character(70), every_other_character(1), "y"}},
+        {"a lone CR far into a line", std::string(150, 'x') + "\r" + std::string(100, 'c') + "\nz",
+         {std::string(150, 'x'), "z"}},
     };
     return cases;
 }
