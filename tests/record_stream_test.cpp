@@ -35,6 +35,16 @@ std::string lines_of_lengths(std::initializer_list<std::size_t> lengths, const c
     return bytes;
 }
 
+// Every character but the carriage return and the line feed, after `lead` of 'x': the text of
+// one record, which none of them ends.
+std::string every_other_character(std::size_t lead) {
+    std::string text(lead, 'x');
+    for (int c = 0; c < 256; ++c) {
+        if (c != '\r' && c != '\n') text += static_cast<char>(c);
+    }
+    return text;
+}
+
 struct SplitCase {
     const char* reason;
     std::string bytes;
@@ -63,6 +73,14 @@ const std::vector<SplitCase>& split_cases() {
          {std::string(70, 'x'), "y"}},
         {"a lone CR early in a line whose LF comes past column 64", "ab\r" + std::string(80, 'c') + "\nz",
          {"ab", "z"}},
+        // Past the first 64, the end is looked for 64 characters at a time.
+        {"line ends around each 64 characters further on", lines_of_lengths({127, 128, 129, 191, 192, 193}, "\n"),
+         {std::string(127, 'x'), std::string(128, 'x'), std::string(129, 'x'), std::string(191, 'x'),
+          std::string(192, 'x'), std::string(193, 'x')}},
+        {"no other character ends a record", every_other_character(70) + "\r\n" + every_other_character(1) + "\ny",
+         {every_other_character(70), every_other_character(1), "y"}},
+        {"a lone CR far into a line", std::string(150, 'x') + "\r" + std::string(100, 'c') + "\nz",
+         {std::string(150, 'x'), "z"}},
     };
     return cases;
 }
@@ -254,6 +272,49 @@ TEST(RecordStream, EveryWrittenRecordEndsWithCrLf) {
     file.end_record();
     file.close();
     EXPECT_TRUE(dir.read("out.txt") == "ab \r\n" + longer_than_the_buffer + "\r\n");
+}
+
+// Records laid end to end, each `Length` characters of their own, written as one run of
+// `count` records and then a record after it: each comes out on a line of its own, across
+// the ends of the batches a file and memory write in.
+template <std::size_t Length>
+void expect_records_ending_on_lines(std::size_t count) {
+    std::mt19937_64 rng(Length * 1000 + count);
+    std::string end_to_end;
+    std::string lines;
+    for (std::size_t r = 0; r < count; ++r) {
+        std::string record(Length, ' ');
+        for (char& c : record) c = static_cast<char>('!' + rng() % 90);
+        end_to_end += record;
+        lines += record + "\r\n";
+    }
+    lines += "after\r\n";
+    ScratchDir dir;
+    RecordWriter memory;
+    RecordWriter file((dir.path() / "out.txt").string(), "output file", nullptr);
+    for (RecordWriter* out : {&memory, &file}) {
+        out->put_records_ending<Length>(end_to_end);
+        out->begin_record();
+        out->put("after");
+        out->end_record();
+    }
+    file.close();
+    EXPECT_TRUE(memory.text() == lines) << count << " records of " << Length << " characters in memory";
+    EXPECT_TRUE(dir.read("out.txt") == lines) << count << " records of " << Length << " characters to a file";
+}
+
+// Records of every length the copies take in vectors and those about it, one of them alone
+// and runs past a batch.
+TEST(RecordStream, RecordsLaidEndToEndAreWrittenALineEach) {
+    const std::size_t kPastABatch = RecordWriter::kBatchSize / 30 + 7;
+    for (std::size_t count : {std::size_t{1}, std::size_t{2}, kPastABatch}) {
+        expect_records_ending_on_lines<31>(count);
+        expect_records_ending_on_lines<32>(count);
+        expect_records_ending_on_lines<56>(count);
+        expect_records_ending_on_lines<62>(count);
+        expect_records_ending_on_lines<63>(count);
+        expect_records_ending_on_lines<64>(count);
+    }
 }
 
 TEST(RecordStream, AFileThatReceivesNoRecordIsUntouched) {

@@ -9,6 +9,10 @@
 #include "base/run_failure.h"
 #include "textio/vector_instructions.h"
 
+#if defined(KORVALEN_AVX2_COLUMNS)
+#include <immintrin.h>
+#endif
+
 namespace korvalen {
 
 namespace {
@@ -36,9 +40,30 @@ std::uint64_t line_end_columns(const char* text) {
 #endif
 }
 
+#if defined(KORVALEN_AVX2_COLUMNS)
+// The first carriage return or line feed from `from` on, 64 characters at a time, or `to`
+// when there is none before it; reads up to 63 characters past `to`, in the slack. A lookup
+// by each character's low four bits gives back a carriage return or a line feed for those
+// two alone, so one compare of the lookup with the text finds both in one pass over a long
+// line, where the library's scans take two.
+[[gnu::target("avx2,avx512f,avx512bw")]] const char* find_line_end_in_vectors(const char* from, const char* to) {
+    const __m512i line_ends = _mm512_maskz_broadcast_i32x4(
+        ~__mmask16{0}, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1));
+    for (const char* at = from; at < to; at += 64) {
+        const __m512i text = _mm512_loadu_si512(at);
+        const std::uint64_t ends = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(line_ends, text), text);
+        if (ends == 0) continue;
+        const char* found = at + std::countr_zero(ends);
+        return found < to ? found : to;
+    }
+    return to;
+}
+#endif
+
 // The first carriage return or line feed from `from` on, or `to` when there is none before
 // it, given those among the first 64 characters (line_end_columns, which reads up to 64 past
-// `to` in the slack); a longer line goes to the library's scans.
+// `to` in the slack); a longer line goes on to a scan in 64-column vectors where the machine
+// has them, to the library's scans elsewhere.
 const char* find_record_end(const char* from, const char* to, std::uint64_t ends) {
     if (ends != 0) {
         const char* found = from + std::countr_zero(ends);
@@ -48,6 +73,10 @@ const char* find_record_end(const char* from, const char* to, std::uint64_t ends
 #if defined(KORVALEN_SSE2_COLUMNS)
     if (to - from <= 64) return to;  // none among the 64 looked at
     at = from + 64;
+#endif
+#if defined(KORVALEN_AVX2_COLUMNS)
+    static const bool in_vectors = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (in_vectors) return find_line_end_in_vectors(at, to);
 #endif
     const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(to - at)));
     if (line_end == nullptr) line_end = to;

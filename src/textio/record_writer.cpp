@@ -166,12 +166,37 @@ namespace {
         std::memcpy(to + length, kRecordEnd.data(), kRecordEnd.size());
     }
 }
+
+// copy_records_ending for records of 32 to 62 characters on machines with 64-column vectors:
+// each record but the last in one vector, its line end put in place in the vector and the
+// vector stored whole, the columns past the line end overwritten by the next record; the
+// last, which nothing follows, as copy_records_ending_in_vectors copies it. Reads and writes
+// no character outside the records and their lines.
+[[gnu::target("avx2,avx512f,avx512bw")]] void copy_records_ending_in_one_vector(char* to, const char* from,
+                                                                              std::size_t count,
+                                                                              std::size_t length) {
+    const std::size_t line = length + kRecordEnd.size();
+    const __mmask64 end_columns = __mmask64{3} << length;
+    const __m512i line_end =
+        _mm512_mask_set1_epi8(_mm512_maskz_set1_epi8(__mmask64{1} << length, kRecordEnd[0]),
+                              __mmask64{1} << (length + 1), kRecordEnd[1]);
+    for (std::size_t r = 1; r < count; ++r, to += line, from += length) {
+        const __m512i record = _mm512_loadu_si512(from);
+        _mm512_storeu_si512(to, _mm512_mask_mov_epi8(record, end_columns, line_end));
+    }
+    if (count != 0) copy_records_ending_in_vectors(to, from, 1, length);
+}
 }  // namespace
 #endif
 
 void RecordWriter::copy_records_ending(char* to, const char* from, std::size_t count, std::size_t length) {
 #if defined(KORVALEN_AVX2_COLUMNS)
     static const bool in_vectors = __builtin_cpu_supports("avx2");
+    static const bool in_one_vector = in_vectors && __builtin_cpu_supports("avx512f") &&
+                                      __builtin_cpu_supports("avx512bw");
+    if (in_one_vector && length >= 32 && length + kRecordEnd.size() <= 64) {
+        return copy_records_ending_in_one_vector(to, from, count, length);
+    }
     if (in_vectors && length >= 32 && length <= 64) return copy_records_ending_in_vectors(to, from, count, length);
 #endif
     const std::size_t line = length + kRecordEnd.size();

@@ -10,8 +10,8 @@
 // The rule table: each rule of the portable read (portable_read.h, with the spelling rules
 // of written_fields.h) and, for each read set, the identifiers (functions, types, members
 // and locals) that apply it. It maps rules to names, not to lines; the rule's tag marks
-// the code at those names. The avx512 set's group read is in avx512_group_read.h; it takes
-// whole records with the avx2 set's checks.
+// the code at those names. The avx512 set's group read is in avx512_group_read.h, its check
+// of a whole record in avx512_record_check.h.
 //
 //   [G1] blanks and the record's end part the values; the window's last column only ends
 //        the value before it
@@ -74,16 +74,19 @@
 //        portable  is_portable_record_as_written: is_record_as_written_in_words, each
 //                  field in its word, the blanks no field's word holds by misspelled_rest
 //        avx2      is_avx2_record_as_written
+//        avx512    is_avx512_record_as_written: the same rules in one vector, as masks
 //   [R2] a run of whole records, each ended by CR LF, copied as one span
 //        portable  take_portable_record_run: is_portable_line_as_written, the line end
 //                  by misspelled_rest
 //        avx2      take_avx2_record_run: is_avx2_line_as_written
+//        avx512    take_avx512_record_run: is_avx512_line_as_written
 //   [R3] a group whose text is its record as written, laid end to end with others
 //        portable  take_portable_values: is_portable_record_as_written on the window
 //        avx2      take_avx2_values: is_avx2_record_as_written on the window
-//        avx512    take_avx512_values: is_avx2_record_as_written on the window
-//        all sets  take_portable_records_in_line, take_avx2_records_in_line: the same
-//                  checks, a run that fills every target only checked and left held
+//        avx512    take_avx512_values: is_avx512_record_as_written on the window
+//        all sets  take_portable_records_in_line, take_avx2_records_in_line,
+//                  take_avx512_records_in_line: the same checks, a run that fills every
+//                  target only checked and left held
 //
 //   [R4] a run of lines of one group each, ended by LF or CR LF, each group as [R3] and the
 //        group read take it

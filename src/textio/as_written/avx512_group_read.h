@@ -7,6 +7,7 @@
 // rule is applied here.
 
 #include "textio/as_written/avx2_group_read.h"
+#include "textio/as_written/avx512_record_check.h"
 
 #if defined(KORVALEN_AVX2_COLUMNS)
 
@@ -175,9 +176,21 @@ template <const RecordLayout& Layout>
 }
 
 template <const RecordLayout& Layout>
+[[gnu::target(KORVALEN_AVX512_TARGET), gnu::flatten]] std::size_t take_avx512_record(
+    std::string_view record, std::span<const FreeTarget> targets) {
+    return take_record_as_written<Layout, is_avx512_record_as_written<Layout>>(record, targets);
+}
+
+template <const RecordLayout& Layout>
+[[gnu::target(KORVALEN_AVX512_TARGET), gnu::flatten]] std::size_t take_avx512_record_run(
+    std::string_view held, std::span<const FreeTarget> targets, std::size_t& bytes, bool leave_last) {
+    return take_record_run_as_written<Layout, is_avx512_line_as_written<Layout>>(held, targets, bytes, leave_last);
+}
+
+template <const RecordLayout& Layout>
 [[gnu::target(KORVALEN_AVX512_TARGET), gnu::flatten]] std::size_t take_avx512_values(
     const char*& text, const char* end, std::span<const FreeTarget> targets) {
-    return take_values_as_written<Layout, take_avx512_or_portable_group<Layout>, is_avx2_record_as_written<Layout>>(
+    return take_values_as_written<Layout, take_avx512_or_portable_group<Layout>, is_avx512_record_as_written<Layout>>(
         text, end, targets);
 }
 
@@ -185,7 +198,13 @@ template <const RecordLayout& Layout>
 [[gnu::target(KORVALEN_AVX512_TARGET), gnu::flatten]] std::size_t take_avx512_group_lines(
     std::string_view held, std::span<const FreeTarget> targets, std::size_t& lines, std::size_t& bytes) {
     return take_group_lines_as_written<Layout, take_avx512_or_portable_group<Layout>,
-                                       is_avx2_record_as_written<Layout>>(held, targets, lines, bytes);
+                                       is_avx512_record_as_written<Layout>>(held, targets, lines, bytes);
+}
+
+template <const RecordLayout& Layout>
+[[gnu::target(KORVALEN_AVX512_TARGET), gnu::flatten]] std::size_t take_avx512_records_in_line(
+    const char*& text, const char* end, std::span<const FreeTarget> targets, HeldRecords& held) {
+    return take_records_in_line_as_written<Layout, is_avx512_record_as_written<Layout>>(text, end, targets, held);
 }
 
 }  // namespace korvalen::as_written

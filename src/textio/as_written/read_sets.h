@@ -13,8 +13,9 @@
 // takes and stores every set shares, portable_check.h checks a spelling a word of eight
 // columns at a time, portable_read.h is the set every machine runs, avx2_group_read.h the
 // same rules in 32-column vectors, with the check of a whole record in avx2_record_check.h,
-// and avx512_group_read.h the read of a group's values in 64-column vectors; cpu_checks.h
-// holds the probes of the processor that tell whether a machine runs a set.
+// and avx512_group_read.h the read of a group's values in 64-column vectors, with the check
+// of a whole record in avx512_record_check.h; cpu_checks.h holds the probes of the
+// processor that tell whether a machine runs a set.
 
 #include <array>
 
@@ -44,10 +45,10 @@ struct ReadSet {
 template <const RecordLayout& Layout>
 inline constexpr std::array<ReadSet, 3> kReadSets = {{
 #if defined(KORVALEN_AVX2_COLUMNS)
-    // The values of a group in 64-column vectors; the records as in 32-column vectors.
+    // The values of a group, and a record with its line end, in 64-column vectors.
     {"avx512", "AVX-512 F, BW, VBMI and VBMI2", as_written::machine_has_avx512_vbmi2,
-     {as_written::take_avx2_record<Layout>, as_written::take_avx512_values<Layout>,
-      as_written::take_avx2_record_run<Layout>, as_written::take_avx2_records_in_line<Layout>,
+     {as_written::take_avx512_record<Layout>, as_written::take_avx512_values<Layout>,
+      as_written::take_avx512_record_run<Layout>, as_written::take_avx512_records_in_line<Layout>,
       as_written::take_avx512_group_lines<Layout>}},
     {"avx2", "AVX2, BMI1, BMI2 and POPCNT", as_written::machine_has_avx2,
      {as_written::take_avx2_record<Layout>, as_written::take_avx2_values<Layout>,
