@@ -70,7 +70,11 @@ const GroupCase kGroups[] = {
     {"negatives, and digits after the thousandths far from half of one",
      {"-13.9309998", "-9.99940000", "-645", "-1", "-304.441986", "-999", "-1.000000E+00", "9999"}, true},
     {"few decimals or none, made up with zeros", {"2.5", "270", "169", "3", "3.", "0", "1023.", "7"}, true},
-    {"the carry past 9s of a thousandth rounded up", {"9.99999962", "999.999512", "1", "2", "3.5", "4", "5.5", "6"},
+    {"the carry past 9s of a thousandth rounded up, over the point, into a blank or past a minus",
+     {"9.99999962", "999.99962", "1", "2", "-99.9996", "4", "1025.56995", "6"}, true},
+    {"the carry in the second half of the group", {"1.5", "2.5", "1", "2", "0.9996", "4", "-9.99999", "6"}, true},
+    {"a carry past the field's first column", {"9999.9996", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a carry that would move the minus out of the field", {"1.5", "1.5", "1", "2", "3.5", "4", "-999.99951", "6"},
      false},
     {"negative zero", {"-0.000000E+00", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"an exponent below 0.1", {"8.74000028E-02", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
@@ -107,8 +111,9 @@ TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
                 std::string_view held;
                 ASSERT_TRUE(in.next_record(held));
                 StationFields fields(1);
-                unsigned length = 0;
-                const bool taken = take(held.data(), held.data() + held.size(), fields.targets.data(), length);
+                const StationGroupRun run = take(held.data(), held.data() + held.size(), {}, fields.targets);
+                const bool taken = run.targets == 8;
+                EXPECT_TRUE(taken || run.targets == 0);
                 // The values are found within 128 columns from the first.
                 if (c.taken && text.size() <= 128) {
                     EXPECT_TRUE(taken);
@@ -120,7 +125,7 @@ TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
                         << c.values[k];
                 }
                 if (taken) {
-                    EXPECT_EQ(length, text.size());
+                    EXPECT_EQ(run.after, held.data() + text.size());
                 }
             }
         }

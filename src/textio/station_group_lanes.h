@@ -12,8 +12,11 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "textio/field_from_text.h"
 #include "textio/free_format.h"
@@ -120,6 +123,37 @@ inline constexpr LaneTables kLaneTables;
     return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_vector(kLaneTables.lane_of_byte), columns);
 }
 
+// Columns 0 to 7 of each lane of a 16-bit lane mask, and the point's column among them.
+inline constexpr std::uint64_t kFieldColumns = kLaneFirst * 0xFF;
+inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
+
+// The `F8.3` fields of `columns` with one thousandth more in the lanes whose last column
+// `last_columns` marks, where that carries past the 9s that `nines` marks: each 9 from the
+// last column back to the first other digit becomes a 0 (the point passed over), and that
+// digit one more; a blank there becomes a 1, a minus a 1 with the minus moved one column on
+// to the blank before it. False where the carry goes past the field's first column.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool carried_fields(__m512i columns, std::uint64_t last_columns,
+                                                                 std::uint64_t nines, __m512i& fields) {
+    // The columns from each one to its lane's eighth are all 9s or the point: an AND of eight
+    // columns from each on, the lane's columns 8 to 15 counted in, and column 8 always so.
+    std::uint64_t through = (nines & kFieldColumns) | kPointColumns | ~kFieldColumns;
+    through &= through >> 1;
+    through &= through >> 2;
+    through &= through >> 4;
+    const std::uint64_t rounded_lanes = (last_columns >> 7) * 0x1FF;
+    const std::uint64_t run = through & rounded_lanes;
+    if ((run & kLaneFirst) != 0) return false;
+    const std::uint64_t carried_into = run >> 1 & ~run & kFieldColumns;
+    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, _mm512_set1_epi8('-'));
+    const std::uint64_t blank = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, _mm512_set1_epi8(' '));
+    if ((minus & kLaneFirst) != 0) return false;
+    fields = _mm512_mask_mov_epi8(columns, run & nines & kFieldColumns, _mm512_set1_epi8('0'));
+    fields = _mm512_mask_add_epi8(fields, carried_into & ~(minus | blank), fields, _mm512_set1_epi8(1));
+    fields = _mm512_mask_mov_epi8(fields, minus | blank, _mm512_set1_epi8('1'));
+    fields = _mm512_mask_mov_epi8(fields, minus >> 1, _mm512_set1_epi8('-'));
+    return true;
+}
+
 // Four values' fields, one a lane: the lane's first eight columns the field (an `I4` field
 // in its first four), where `text` holds the values' texts, one from each lane's first
 // column, `value` marks their columns and `real_lanes` the lanes of `F8.3` fields. False
@@ -196,7 +230,6 @@ inline constexpr LaneTables kLaneTables;
     columns = _mm512_mask_mov_epi8(columns, _mm512_cmplt_epi8_mask(from, _mm512_setzero_si512()),
                                    _mm512_set1_epi8(' '));
     columns = _mm512_mask_mov_epi8(columns, _mm512_cmpge_epi8_mask(from, mantissa_to), _mm512_set1_epi8('0'));
-    constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     columns = _mm512_mask_mov_epi8(columns, kPointColumns, _mm512_set1_epi8('.'));
 
     // The digits after the thousandths as one number of eight digits, in each lane's third
@@ -232,28 +265,17 @@ inline constexpr LaneTables kLaneTables;
     // One thousandth more in the field's last column, where that is not a 9.
     const std::uint64_t last_columns = _pdep_u64(_pext_u32(up, kRestWords), kLaneFirst << 7);
     const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, _mm512_set1_epi8('9'));
-    if (near_half != 0 || (last_columns & nines) != 0) return false;
-    fields = _mm512_mask_add_epi8(columns, last_columns, columns, _mm512_set1_epi8(1));
-    return true;
+    if (near_half != 0) return false;
+    if ((last_columns & nines) == 0) [[likely]] {
+        fields = _mm512_mask_add_epi8(columns, last_columns, columns, _mm512_set1_epi8(1));
+        return true;
+    }
+    return carried_fields(columns, last_columns, nines, fields);
 }
 
 // The lanes of the `F8.3` fields among four values, from bit `first` of `reals` on.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline std::uint64_t real_lane_columns(unsigned reals, unsigned first) {
     return _pdep_u64(reals >> first, kLaneFirst) * 0xFFFF;
-}
-
-// The texts of a group's eight values, four a vector, each from its lane's first column, and
-// the columns of each lane its value fills.
-struct LaneTexts {
-    __m512i text[2];
-    std::uint64_t value[2];
-    unsigned end;  // the column after the last value, from the group's first
-};
-
-// The blanks of the 64 columns at `window`, `left` columns of text held from it on, those
-// past the text counted as blanks.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline std::uint64_t lane_window_blanks(__m512i window, std::ptrdiff_t left) {
-    return _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')) | ~value_starts::columns_below(left > 0 ? left : 0);
 }
 
 // The columns of the bits `low` and `high` set, first those of `low` (from 0) then those of
@@ -268,27 +290,59 @@ struct LaneTexts {
     return _mm512_mask_permutexvar_epi8(in_low, after_low, from_high, in_high);
 }
 
-// The eight values from `text` on, up to `end`, found from the blanks of 128 columns and each
-// moved to a lane of its own; false where fewer than eight end within those columns or one
-// is longer than kLongestValue. Sixty-four columns past `end` must be readable.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const char* end,
-                                                                  LaneTexts& lanes) {
-    const std::ptrdiff_t left = end - text;
+// The texts of a group's eight values, four a vector, each from its lane's first column, and
+// the columns of each lane its value fills; columns counted from the first value's first.
+struct LaneTexts {
+    __m512i text[2];
+    std::uint64_t value[2];
+    unsigned after;  // the column after the last value
+    unsigned next;   // the first column of the value after them, 0 where none lies before `stop`
+    // The first control character: the end of the record or line, or a tab; 128 where none
+    // lies within the 128 columns looked at.
+    unsigned stop;
+};
+
+// Whether `c`, the character after a group's last value, parts it from what follows: a
+// blank, a tab, or the end of the record or line (a carriage return or a line feed).
+inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x100002600} >> c & 1) != 0; }
+
+// The eight values from `text` on, found from the blanks and control characters of 128
+// columns and each moved to a lane of its own; false where fewer than eight end before the
+// first control character, one is longer than kLongestValue, or the last is followed by
+// neither a blank, a tab nor a line end. The value before `text` ends before it. Sixty-four
+// columns from `text` on must be readable, and so must as many past any 64 columns from there
+// that hold no control character: the text held ends at one.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, LaneTexts& lanes) {
+    const __m512i blank = _mm512_set1_epi8(' ');
     const __m512i low_window = _mm512_loadu_si512(text);
-    const __m512i high_window = left > value_starts::kWindow ? _mm512_loadu_si512(text + value_starts::kWindow)
-                                                             : _mm512_set1_epi8(' ');
-    const std::uint64_t blanks_low = lane_window_blanks(low_window, left);
-    const std::uint64_t blanks_high = lane_window_blanks(high_window, left - value_starts::kWindow);
-    // `text` starts a value: the column before it counts as a blank.
-    const std::uint64_t starts_low = ~blanks_low & (blanks_low << 1 | 1);
-    const std::uint64_t starts_high = ~blanks_high & (blanks_high << 1 | blanks_low >> 63);
-    const std::uint64_t ends_low = blanks_low & ~(blanks_low << 1 | 1);
-    const std::uint64_t ends_high = blanks_high & ~(blanks_high << 1 | blanks_low >> 63);
+    const std::uint64_t controls_low = _mm512_cmplt_epu8_mask(low_window, blank);
+    const __m512i high_window =
+        _mm512_maskz_loadu_epi8(controls_low == 0 ? ~std::uint64_t{0} : 0, text + value_starts::kWindow);
+    const std::uint64_t controls_high = _mm512_cmplt_epu8_mask(high_window, blank);
+    const std::uint64_t parts_low = _mm512_cmple_epu8_mask(low_window, blank);
+    const std::uint64_t parts_high = _mm512_cmple_epu8_mask(high_window, blank);
+    // The columns up to the first control character, it among them.
+    const std::uint64_t within_low = controls_low ^ (controls_low - 1);
+    const std::uint64_t within_high = controls_low == 0 ? controls_high ^ (controls_high - 1) : 0;
+    const std::uint64_t starts_low = ~parts_low & (parts_low << 1 | 1) & within_low;
+    const std::uint64_t starts_high = ~parts_high & (parts_high << 1 | parts_low >> 63) & within_high;
+    const std::uint64_t ends_low = parts_low & ~(parts_low << 1 | 1) & within_low;
+    const std::uint64_t ends_high = parts_high & ~(parts_high << 1 | parts_low >> 63) & within_high;
     if (std::popcount(ends_low) + std::popcount(ends_high) < static_cast<int>(kValues)) return false;
     const __m512i starts = bit_columns(starts_low, starts_high);
     const __m512i ends = bit_columns(ends_low, ends_high);
     const __m512i lengths = _mm512_sub_epi8(ends, starts);
     if (_mm512_mask_cmpgt_epu8_mask(0xFF, lengths, _mm512_set1_epi8(kLongestValue)) != 0) return false;
+    // The last value's end and the next value's start, in the first two bytes.
+    const auto edges = static_cast<std::uint32_t>(_mm512_cvtsi512_si32(
+        _mm512_permutex2var_epi8(ends, _mm512_set1_epi16(static_cast<short>((64 + kValues) << 8 | (kValues - 1))),
+                                 starts)));
+    lanes.after = edges & 0xFF;
+    if (!parts_values(static_cast<unsigned char>(text[lanes.after]))) return false;
+    const bool more = std::popcount(starts_low) + std::popcount(starts_high) > static_cast<int>(kValues);
+    lanes.next = more ? edges >> 8 & 0xFF : 0;
+    lanes.stop = controls_low != 0 ? static_cast<unsigned>(std::countr_zero(controls_low))
+                                   : static_cast<unsigned>(value_starts::kWindow + std::countr_zero(controls_high));
     const __m512i in_lane = lane_vector(kLaneTables.in_lane);
     for (unsigned half = 0; half < 2; ++half) {
         // The values of this half, 4 * half to 4 * half + 3, one a lane.
@@ -300,35 +354,138 @@ struct LaneTexts {
         lanes.value[half] =
             _mm512_cmplt_epu8_mask(in_lane, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, lengths));
     }
-    lanes.end = static_cast<unsigned>(
-        _mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_set1_epi8(kValues - 1), ends))) & 0xFF;
     return true;
 }
 
-// Takes the eight values of a station group from `text` on, the first value's first column,
-// up to `end`, the end of a whole record held, for the eight targets from `targets` on: true,
-// with `length` the columns from `text` to the end of the last value, where all eight are
-// short values parted by blanks alone whose digits decide their fields. Sixty-four columns
-// past `end` must be readable.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool take_lane_group(const char* text, const char* end,
-                                                                  const FreeTarget* targets, unsigned& length) {
+// Where the fields of a run's groups go. Groups that are the fields of records laid one after
+// another in memory, each field one blank after the one before, take their eight fields with
+// one permute and one store; others field by field.
+struct GroupStores {
+    std::size_t record_groups = 0;  // the groups from the run's first that are so
+    unsigned reals = 0;             // their `F8.3` fields (bit v for target v)
+    // For each column of the record from its first field's on, the byte of the two vectors
+    // of fields that goes there, and the columns that hold fields.
+    __m512i from_fields;
+    std::uint64_t field_columns = 0;
+};
+
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline GroupStores group_stores(const FreeTarget* group,
+                                                                      std::size_t groups) {
+    GroupStores stores;
+    stores.from_fields = _mm512_setzero_si512();
     unsigned reals = 0;
-    LaneTexts lanes;
-    __m512i first_fields;
-    __m512i last_fields;
-    if (!station_fields(targets, reals) || !find_lane_texts(text, end, lanes) ||
-        !lane_fields(lanes.text[0], lanes.value[0], real_lane_columns(reals, 0), first_fields) ||
-        !lane_fields(lanes.text[1], lanes.value[1], real_lane_columns(reals, 4), last_fields)) {
-        return false;
+    if (!group->group_is_record || !station_fields(group, reals)) return stores;
+    alignas(64) std::uint8_t from[64] = {};
+    const char* const first = static_cast<const char*>(group->place);
+    unsigned column = 0;
+    for (unsigned v = 0; v < kValues; ++v) {
+        const unsigned columns = group[v].columns;
+        if (static_cast<const char*>(group[v].place) != first + column || column + columns > 64) return stores;
+        for (unsigned c = 0; c < columns; ++c) {
+            from[column + c] = static_cast<std::uint8_t>(64 * (v / 4) + 16 * (v % 4) + c);
+            stores.field_columns |= std::uint64_t{1} << (column + c);
+        }
+        column += columns + 1;
+    }
+    stores.from_fields = _mm512_load_si512(from);
+    stores.reals = reals;
+    stores.record_groups = std::min<std::size_t>(groups, group->records_in_row);
+    return stores;
+}
+
+// The fields of the eight values of `lanes` into the targets of `group`, the run's group
+// `index`, whose `F8.3` fields `reals` marks; false, and no target changed, where their digits
+// do not decide them. Both halves are made before either is tested, so that their chains
+// overlap.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool put_group_fields(const LaneTexts& lanes, unsigned reals,
+                                                                   const FreeTarget* group, std::size_t index,
+                                                                   const GroupStores& stores) {
+    __m512i first_fields = _mm512_setzero_si512();
+    __m512i last_fields = _mm512_setzero_si512();
+    const bool first_decided = lane_fields(lanes.text[0], lanes.value[0], real_lane_columns(reals, 0), first_fields);
+    const bool last_decided = lane_fields(lanes.text[1], lanes.value[1], real_lane_columns(reals, 4), last_fields);
+    if (!(first_decided & last_decided)) return false;
+    if (index < stores.record_groups) {
+        const __m512i record = _mm512_permutex2var_epi8(first_fields, stores.from_fields, last_fields);
+        _mm512_mask_storeu_epi8(group->place, stores.field_columns, record);
+        return true;
     }
     alignas(64) std::uint64_t words[16];
     _mm512_store_si512(words, first_fields);
     _mm512_store_si512(words + 8, last_fields);
     for (unsigned v = 0; v < kValues; ++v) {
-        field_from_text::store_columns(static_cast<char*>(targets[v].place), words[2 * v], targets[v].columns);
+        field_from_text::store_columns(static_cast<char*>(group[v].place), words[2 * v], group[v].columns);
     }
-    length = lanes.end;
     return true;
+}
+
+// Takes groups from `text` on, the first value's first column, one after another, for the
+// groups of `targets` from group `taken` on, up to `groups`, counting them in `taken`.
+// Returns the column after the last value taken (`text` where none is); `stop` is the
+// control character that ends the text, where the groups taken fill it up to there, and
+// nullptr otherwise.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline const char* take_groups_to_stop(const char* text,
+                                                                             const FreeTarget* targets,
+                                                                             std::size_t groups,
+                                                                             const GroupStores& stores,
+                                                                             std::size_t& taken, const char*& stop) {
+    stop = nullptr;
+    const char* after = text;
+    while (taken != groups) {
+        const FreeTarget* const group = targets + kValues * taken;
+        unsigned reals = stores.reals;
+        if (taken >= stores.record_groups && (!group->starts_group || !station_fields(group, reals))) break;
+        LaneTexts lanes;
+        if (!find_lane_texts(text, lanes) || !put_group_fields(lanes, reals, group, taken, stores)) break;
+        ++taken;
+        after = text + lanes.after;
+        if (lanes.next == 0) {
+            if (lanes.stop < 2 * value_starts::kWindow) stop = text + lanes.stop;
+            break;
+        }
+        text += lanes.next;
+    }
+    return after;
+}
+
+// The first column of `line` on that is not a blank, nullptr where the first 64 all are.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline const char* line_text(const char* line) {
+    const std::uint64_t blanks = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(line), _mm512_set1_epi8(' '));
+    return ~blanks == 0 ? nullptr : line + std::countr_zero(~blanks);
+}
+
+// See StationGroupTake.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline StationGroupRun take_lane_groups(const char* text, const char* end,
+                                                                              std::string_view ahead,
+                                                                              std::span<const FreeTarget> targets) {
+    const std::size_t groups = targets.size() / kValues;
+    StationGroupRun run;
+    if (groups == 0) return run;
+    const GroupStores stores = group_stores(targets.data(), groups);
+    std::size_t taken = 0;
+    const char* stop = nullptr;
+    run.after = take_groups_to_stop(text, targets.data(), groups, stores, taken, stop);
+    run.targets = kValues * taken;
+    if (taken == 0 || stop != end || ahead.empty()) return run;
+    // The record's values end with its groups: the lines after it, for as long as each holds
+    // groups alone, up to a line end held.
+    const char* line = ahead.data();
+    const char* const held_end = line + ahead.size();
+    while (taken != groups) {
+        const char* const first = line_text(line);
+        if (first == nullptr) break;
+        std::size_t line_taken = taken;
+        take_groups_to_stop(first, targets.data(), groups, stores, line_taken, stop);
+        if (stop == nullptr) break;
+        const std::size_t feed_at = *stop == '\r' ? 1 : 0;
+        if (stop + feed_at >= held_end || stop[feed_at] != '\n') break;
+        taken = line_taken;
+        ++run.lines;
+        line = stop + feed_at + 1;
+    }
+    run.targets = kValues * taken;
+    run.bytes = static_cast<std::size_t>(line - ahead.data());
+    return run;
 }
 
 }  // namespace korvalen::station_group
