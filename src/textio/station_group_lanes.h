@@ -47,15 +47,15 @@ inline bool station_fields(const FreeTarget* targets, unsigned& reals) {
     return true;
 }
 
-// What the margin of the rounding is made of, for field_from_text's margin scaled to eight
-// digits after the thousandths (times 10^(8 - drop), so that the rounding compares the same
-// numbers, each times the same factor), `drop` digits after the thousandths (0 to 8): the
-// bits of a field's whole part, for `whole` digits (1 to 4) the first of them `lead`, at
-// 16 * (whole - 1) + lead; 10^(3 + drop) and 10^(8 - drop) by `drop`, 0 where none is dropped.
+// The margin of the rounding: a field is decided by the digits after its thousandths where
+// they lie farther from half of one than half the spacing of floats at the field's magnitude,
+// at most 2^(bits - 25) for a whole part below 2^bits. `bits` holds those bits for a field's
+// whole part of `whole` digits (1 to 4), the first of them `lead`, at 16 * (whole - 1) +
+// lead; `margin`, by the bits, the least distance that decides, in units of the eighth digit
+// after the thousandths: floor(2^(bits - 25) * 10^11) + 1.
 struct MarginParts {
     alignas(64) std::uint8_t bits[64] = {};
-    alignas(64) std::uint64_t place[16] = {};
-    alignas(64) std::uint64_t scale[16] = {};
+    alignas(64) std::uint32_t margin[16] = {};
     constexpr MarginParts() {
         for (unsigned whole = 1; whole <= 4; ++whole) {
             for (std::uint64_t lead = 0; lead <= 9; ++lead) {
@@ -63,9 +63,8 @@ struct MarginParts {
                     std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1));
             }
         }
-        for (unsigned drop = 1; drop <= 8; ++drop) {
-            place[drop] = text_words::kPowersOfTen[3 + drop];
-            scale[drop] = text_words::kPowersOfTen[8 - drop];
+        for (unsigned b = 0; b < 16; ++b) {
+            margin[b] = static_cast<std::uint32_t>((text_words::kPowersOfTen[11] << b >> 25) + 1);
         }
     }
 };
@@ -203,8 +202,9 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     exponent = _mm512_mask_sub_epi8(exponent, below_one, _mm512_setzero_si512(), exponent);
 
     // The field's point lies `moved` columns into the lane's text: one to four digits before
-    // it, a minus before them where negative; at most eleven digits after it, eight after
-    // the thousandths, and no leading zero before others.
+    // it, a minus before them where negative, or none where an exponent makes a positive
+    // number below 1 of it; at most eleven digits after it, eight after the thousandths, and
+    // no leading zero before others.
     const __m512i moved = _mm512_add_epi8(point_at, exponent);
     const __m512i fraction =
         _mm512_sub_epi8(_mm512_mask_sub_epi8(mantissa_to, pointed, mantissa_to, _mm512_set1_epi8(1)), moved);
@@ -212,7 +212,7 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const std::uint64_t leading_zero = _mm512_cmpeq_epi8_mask(lead, _mm512_set1_epi8('0'));
     const std::uint64_t out_of_field =
         _mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(4)) |
-        _mm512_cmplt_epi8_mask(moved, _mm512_add_epi8(first, _mm512_set1_epi8(1))) |
+        _mm512_cmplt_epi8_mask(moved, _mm512_add_epi8(first, first)) |
         _mm512_cmplt_epi8_mask(exponent, _mm512_set1_epi8(-3)) |
         _mm512_cmpgt_epi8_mask(fraction, _mm512_set1_epi8(11)) |
         (leading_zero & (_mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(1)) | negative_lanes));
@@ -231,6 +231,9 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
                                    _mm512_set1_epi8(' '));
     columns = _mm512_mask_mov_epi8(columns, _mm512_cmpge_epi8_mask(from, mantissa_to), _mm512_set1_epi8('0'));
     columns = _mm512_mask_mov_epi8(columns, kPointColumns, _mm512_set1_epi8('.'));
+    // The 0 before the point of a number below 1 spelled without it, such as 8.74E-01.
+    columns = _mm512_mask_mov_epi8(columns, _mm512_mask_cmpeq_epi8_mask(kLaneFirst << 3, moved, _mm512_setzero_si512()),
+                                   _mm512_set1_epi8('0'));
 
     // The digits after the thousandths as one number of eight digits, in each lane's third
     // 32-bit word.
@@ -239,24 +242,18 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
     const __m512i rest = _mm512_add_epi64(_mm512_maskz_mul_epu32(~__mmask16{0}, fours, _mm512_set1_epi64(10000)),
                                           _mm512_maskz_srli_epi64(~__mmask8{0}, fours, 32));
-    const __m512i byte = _mm512_set1_epi64(0xFF);
-    const __m512i drop = _mm512_and_si512(
-        _mm512_max_epi8(_mm512_sub_epi8(fraction, _mm512_set1_epi8(3)), _mm512_setzero_si512()), byte);
-    // The margin, in each lane's second 64-bit word: the bits of the whole part from the
-    // field's digits, then ((10^(3 + drop) << bits) >> 25) + 1 times 10^(8 - drop).
-    const __m512i bits_at = _mm512_add_epi8(_mm512_slli_epi16(_mm512_sub_epi8(_mm512_sub_epi8(moved, first),
-                                                                               _mm512_set1_epi8(1)), 4),
-                                            _mm512_sub_epi8(lead, _mm512_set1_epi8('0')));
-    const __m512i whole_bits = _mm512_and_si512(
-        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bits_at, _mm512_load_si512(kMarginParts.bits)), byte);
-    const __m512i place = _mm512_maskz_permutex2var_epi64(~__mmask8{0}, _mm512_load_si512(kMarginParts.place), drop,
-                                                          _mm512_load_si512(kMarginParts.place + 8));
-    const __m512i scale = _mm512_maskz_permutex2var_epi64(~__mmask8{0}, _mm512_load_si512(kMarginParts.scale), drop,
-                                                          _mm512_load_si512(kMarginParts.scale + 8));
-    const __m512i shifted = _mm512_maskz_sllv_epi64(~__mmask8{0}, place, whole_bits);
-    const __m512i margin = _mm512_maskz_mul_epu32(
-        ~__mmask16{0}, _mm512_add_epi64(_mm512_maskz_srli_epi64(~__mmask8{0}, shifted, 25), _mm512_set1_epi64(1)),
-        scale);
+    // The margin, in every 32-bit word: the bits of the whole part from the field's digits
+    // (those of a 0 below 1), the same in each byte of a lane, then the margin by them.
+    const __m512i bits_at = _mm512_max_epi8(
+        _mm512_add_epi8(_mm512_and_si512(_mm512_slli_epi16(_mm512_sub_epi8(_mm512_sub_epi8(moved, first),
+                                                                            _mm512_set1_epi8(1)), 4),
+                                         _mm512_set1_epi8(static_cast<char>(0xF0))),
+                        _mm512_sub_epi8(lead, _mm512_set1_epi8('0'))),
+        _mm512_setzero_si512());
+    const __m512i whole_bits =
+        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bits_at, _mm512_load_si512(kMarginParts.bits));
+    const __m512i margin =
+        _mm512_maskz_permutexvar_epi32(~__mmask16{0}, whole_bits, _mm512_load_si512(kMarginParts.margin));
     constexpr __mmask16 kRestWords = 0x4444;
     const __m512i half = _mm512_set1_epi32(kScaledHalf);
     const __mmask16 near_half = _mm512_mask_cmpgt_epi32_mask(kRestWords, _mm512_add_epi32(rest, margin), half) &
