@@ -270,11 +270,6 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     return carried_fields(columns, last_columns, nines, fields);
 }
 
-// The lanes of the `F8.3` fields among four values, from bit `first` of `reals` on.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline std::uint64_t real_lane_columns(unsigned reals, unsigned first) {
-    return _pdep_u64(reals >> first, kLaneFirst) * 0xFFFF;
-}
-
 // The columns of the bits `low` and `high` set, first those of `low` (from 0) then those of
 // `high` (from 64), in the vector's bytes from the first on.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i bit_columns(std::uint64_t low, std::uint64_t high) {
@@ -287,11 +282,70 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     return _mm512_mask_permutexvar_epi8(in_low, after_low, from_high, in_high);
 }
 
+// How a group's values lie in the lanes of its two vectors: its `F8.3` values first, then its
+// `I4` values, each in the group's order, so that a vector of four integers is made the short
+// way (integer_fields).
+struct LaneOrder {
+    __m512i values[2];            // for each vector, the value in each lane, over the lane's bytes
+    std::uint64_t real_lanes[2];  // for each vector, the columns of its lanes of `F8.3` values
+    bool integers[2];             // whether a vector holds integers alone
+    unsigned lane[kValues];       // each value's lane, 0 to 7, the second vector's from 4 on
+};
+
+// The order of a group whose `F8.3` values `reals` marks (bit v for value v).
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline LaneOrder lane_order(unsigned reals) {
+    LaneOrder order;
+    std::uint64_t values = 0;
+    unsigned lane = 0;
+    for (const bool real : {true, false}) {
+        for (unsigned v = 0; v < kValues; ++v) {
+            if (((reals >> v & 1U) != 0) != real) continue;
+            order.lane[v] = lane;
+            values |= std::uint64_t{v} << (8 * lane);
+            ++lane;
+        }
+    }
+    const auto real_count = static_cast<unsigned>(std::popcount(reals));
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m512i lanes =
+            _mm512_add_epi8(lane_vector(kLaneTables.lane_of_byte), _mm512_set1_epi8(static_cast<char>(4 * half)));
+        order.values[half] =
+            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lanes, _mm512_set1_epi64(static_cast<long long>(values)));
+        const unsigned real_lanes = std::min(std::max(real_count, 4 * half) - 4 * half, 4U);
+        order.real_lanes[half] = real_lanes == 0 ? 0 : ~std::uint64_t{0} >> (64 - 16 * real_lanes);
+        order.integers[half] = real_lanes == 0;
+    }
+    return order;
+}
+
+// Four integers' `I4` fields, one a lane, in each lane's first four columns, where `text`
+// holds their texts, one from each lane's first column, `value` marks their columns and
+// `length` holds their lengths, over their lanes. False where one is not a plain integer of
+// at most four columns: a minus and one to three digits, or one to four digits, without a
+// leading zero before others or after the minus.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool integer_fields(__m512i text, std::uint64_t value, __m512i length,
+                                                                 __m512i& fields) {
+    const std::uint64_t digits =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & value;
+    const std::uint64_t zeros = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('0')) & value;
+    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-')) & kLaneFirst;
+    std::uint64_t misspelled = (value & ~(digits | minus)) | (kLaneFirst & ~(digits | minus));
+    misspelled |= (minus << 1 & ~digits) | (value & kLaneFirst << 4);
+    misspelled |= ((zeros & kLaneFirst) << 1 & value) | (minus << 1 & zeros);
+    if (misspelled != 0) return false;
+    // Right-justified: column c of the field is the text's column c + length - 4, a blank
+    // before the text.
+    const __m512i from = _mm512_add_epi8(lane_vector(kLaneTables.in_lane), _mm512_sub_epi8(length, _mm512_set1_epi8(4)));
+    fields = _mm512_mask_mov_epi8(_mm512_shuffle_epi8(text, from), _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
+    return true;
+}
+
 // The texts of a group's eight values, four a vector, each from its lane's first column, and
 // the columns of each lane its value fills; columns counted from the first value's first.
 struct LaneTexts {
     __m512i text[2];
     std::uint64_t value[2];
+    __m512i length[2];  // each lane's value's length, over the lane
     unsigned after;  // the column after the last value
     unsigned next;   // the first column of the value after them, 0 where none lies before `stop`
     // The first control character: the end of the record or line, or a tab; 128 where none
@@ -309,7 +363,8 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
 // neither a blank, a tab nor a line end. The value before `text` ends before it. Sixty-four
 // columns from `text` on must be readable, and so must as many past any 64 columns from there
 // that hold no control character: the text held ends at one.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, LaneTexts& lanes) {
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const LaneOrder& order,
+                                                                  LaneTexts& lanes) {
     const __m512i blank = _mm512_set1_epi8(' ');
     const __m512i low_window = _mm512_loadu_si512(text);
     const std::uint64_t controls_low = _mm512_cmplt_epu8_mask(low_window, blank);
@@ -342,14 +397,11 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
                                    : static_cast<unsigned>(value_starts::kWindow + std::countr_zero(controls_high));
     const __m512i in_lane = lane_vector(kLaneTables.in_lane);
     for (unsigned half = 0; half < 2; ++half) {
-        // The values of this half, 4 * half to 4 * half + 3, one a lane.
-        const __m512i lane_values =
-            _mm512_add_epi8(lane_vector(kLaneTables.lane_of_byte), _mm512_set1_epi8(static_cast<char>(4 * half)));
         const __m512i from =
-            _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, starts), in_lane);
+            _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, order.values[half], starts), in_lane);
         lanes.text[half] = _mm512_maskz_permutex2var_epi8(~__mmask64{0}, low_window, from, high_window);
-        lanes.value[half] =
-            _mm512_cmplt_epu8_mask(in_lane, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, lengths));
+        lanes.length[half] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order.values[half], lengths);
+        lanes.value[half] = _mm512_cmplt_epu8_mask(in_lane, lanes.length[half]);
     }
     return true;
 }
@@ -359,7 +411,7 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
 // one permute and one store; others field by field.
 struct GroupStores {
     std::size_t record_groups = 0;  // the groups from the run's first that are so
-    unsigned reals = 0;             // their `F8.3` fields (bit v for target v)
+    LaneOrder order;                // their lane order
     // For each column of the record from its first field's on, the byte of the two vectors
     // of fields that goes there, and the columns that hold fields.
     __m512i from_fields;
@@ -372,6 +424,7 @@ struct GroupStores {
     stores.from_fields = _mm512_setzero_si512();
     unsigned reals = 0;
     if (!group->group_is_record || !station_fields(group, reals)) return stores;
+    stores.order = lane_order(reals);
     alignas(64) std::uint8_t from[64] = {};
     const char* const first = static_cast<const char*>(group->place);
     unsigned column = 0;
@@ -379,28 +432,34 @@ struct GroupStores {
         const unsigned columns = group[v].columns;
         if (static_cast<const char*>(group[v].place) != first + column || column + columns > 64) return stores;
         for (unsigned c = 0; c < columns; ++c) {
-            from[column + c] = static_cast<std::uint8_t>(64 * (v / 4) + 16 * (v % 4) + c);
+            from[column + c] = static_cast<std::uint8_t>(16 * stores.order.lane[v] + c);
             stores.field_columns |= std::uint64_t{1} << (column + c);
         }
         column += columns + 1;
     }
     stores.from_fields = _mm512_load_si512(from);
-    stores.reals = reals;
     stores.record_groups = std::min<std::size_t>(groups, group->records_in_row);
     return stores;
 }
 
-// The fields of the eight values of `lanes` into the targets of `group`, the run's group
-// `index`, whose `F8.3` fields `reals` marks; false, and no target changed, where their digits
-// do not decide them. Both halves are made before either is tested, so that their chains
-// overlap.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool put_group_fields(const LaneTexts& lanes, unsigned reals,
+// The fields of one vector of a group's values, made the short way where it holds integers
+// alone.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool vector_fields(const LaneTexts& lanes, const LaneOrder& order,
+                                                                unsigned half, __m512i& fields) {
+    if (order.integers[half]) return integer_fields(lanes.text[half], lanes.value[half], lanes.length[half], fields);
+    return lane_fields(lanes.text[half], lanes.value[half], order.real_lanes[half], fields);
+}
+
+// The fields of the eight values of `lanes`, laid in `order`, into the targets of `group`,
+// the run's group `index`; false, and no target changed, where their digits do not decide
+// them. Both vectors are made before either is tested, so that their chains overlap.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool put_group_fields(const LaneTexts& lanes, const LaneOrder& order,
                                                                    const FreeTarget* group, std::size_t index,
                                                                    const GroupStores& stores) {
     __m512i first_fields = _mm512_setzero_si512();
     __m512i last_fields = _mm512_setzero_si512();
-    const bool first_decided = lane_fields(lanes.text[0], lanes.value[0], real_lane_columns(reals, 0), first_fields);
-    const bool last_decided = lane_fields(lanes.text[1], lanes.value[1], real_lane_columns(reals, 4), last_fields);
+    const bool first_decided = vector_fields(lanes, order, 0, first_fields);
+    const bool last_decided = vector_fields(lanes, order, 1, last_fields);
     if (!(first_decided & last_decided)) return false;
     if (index < stores.record_groups) {
         const __m512i record = _mm512_permutex2var_epi8(first_fields, stores.from_fields, last_fields);
@@ -411,7 +470,7 @@ struct GroupStores {
     _mm512_store_si512(words, first_fields);
     _mm512_store_si512(words + 8, last_fields);
     for (unsigned v = 0; v < kValues; ++v) {
-        field_from_text::store_columns(static_cast<char*>(group[v].place), words[2 * v], group[v].columns);
+        field_from_text::store_columns(static_cast<char*>(group[v].place), words[2 * order.lane[v]], group[v].columns);
     }
     return true;
 }
@@ -428,12 +487,23 @@ struct GroupStores {
                                                                              std::size_t& taken, const char*& stop) {
     stop = nullptr;
     const char* after = text;
+    // The order of the groups past the records', made again only where their fields change.
+    unsigned other_reals = ~0U;
+    LaneOrder other_order;
     while (taken != groups) {
         const FreeTarget* const group = targets + kValues * taken;
-        unsigned reals = stores.reals;
-        if (taken >= stores.record_groups && (!group->starts_group || !station_fields(group, reals))) break;
+        const LaneOrder* order = &stores.order;
+        if (taken >= stores.record_groups) {
+            unsigned reals = 0;
+            if (!group->starts_group || !station_fields(group, reals)) break;
+            if (reals != other_reals) {
+                other_reals = reals;
+                other_order = lane_order(reals);
+            }
+            order = &other_order;
+        }
         LaneTexts lanes;
-        if (!find_lane_texts(text, lanes) || !put_group_fields(lanes, reals, group, taken, stores)) break;
+        if (!find_lane_texts(text, *order, lanes) || !put_group_fields(lanes, *order, group, taken, stores)) break;
         ++taken;
         after = text + lanes.after;
         if (lanes.next == 0) {
