@@ -51,8 +51,8 @@ inline bool station_fields(const FreeTarget* targets, unsigned& reals) {
 // they lie farther from half of one than half the spacing of floats at the field's magnitude,
 // at most 2^(bits - 25) for a whole part below 2^bits. `bits` holds those bits for a field's
 // whole part of `whole` digits (1 to 4), the first of them `lead`, at 16 * (whole - 1) +
-// lead; `margin`, by the bits, the least distance that decides, in units of the eighth digit
-// after the thousandths: floor(2^(bits - 25) * 10^11) + 1.
+// lead; `margin`, by the bits, the least distance that decides, in units of the fourth digit
+// after the thousandths: floor(2^(bits - 25) * 10^7) + 1.
 struct MarginParts {
     alignas(64) std::uint8_t bits[64] = {};
     alignas(64) std::uint32_t margin[16] = {};
@@ -64,14 +64,14 @@ struct MarginParts {
             }
         }
         for (unsigned b = 0; b < 16; ++b) {
-            margin[b] = static_cast<std::uint32_t>((text_words::kPowersOfTen[11] << b >> 25) + 1);
+            margin[b] = static_cast<std::uint32_t>((text_words::kPowersOfTen[7] << b >> 25) + 1);
         }
     }
 };
 inline constexpr MarginParts kMarginParts;
 
-// Half of one thousandth, scaled as the margins are.
-inline constexpr std::int32_t kScaledHalf = 50'000'000;
+// Half of one thousandth, in the margins' units.
+inline constexpr std::int32_t kScaledHalf = 5'000;
 
 // Bit 0 of each 16-bit lane of a 64-bit mask.
 inline constexpr std::uint64_t kLaneFirst = 0x0001000100010001;
@@ -84,24 +84,27 @@ struct LaneTables {
     alignas(64) std::int8_t column[64];        // each byte's own column, 0 to 63
     alignas(64) std::int8_t in_lane[64];       // each byte's column in its lane
     alignas(64) std::int8_t lane_of_byte[64];  // the lane of each byte, 0 to 3
-    alignas(64) std::int8_t exponent_parts[64];  // the exponent's digits, then its sign, from the letter
-    alignas(64) std::int8_t tens_ones[64];     // 10, 1 for each pair of digit columns
-    // The field's columns before its point take one column more where the exponent moves
-    // the point past the mantissa's own (its exponent at least `shift_up`); those after it
-    // one column less where the exponent moves it before (below `shift_down`).
-    alignas(64) std::int8_t shift_up[64];
-    alignas(64) std::int8_t shift_down[64];
+    // From a value's end: its exponent's two digits, its sign and its letter, in the lane's
+    // first four columns.
+    alignas(64) std::int8_t exponent_parts[64];
+    alignas(64) std::int8_t tens_ones[64];  // 10, 1 for each pair of digit columns
+    // The character of the number, its point left out, that a field's column shows, from the
+    // one before the point on: columns 0 to 3 the four before it, 5 on those after it.
+    alignas(64) std::int8_t field_digit[64];
+    // By the number's digits before the point (0 to 4): where the margin's bits for them
+    // start, 16 * (digits - 1), below 0 for none.
+    alignas(64) std::int8_t whole_bits_at[64];
     constexpr LaneTables()
-        : column{}, in_lane{}, lane_of_byte{}, exponent_parts{}, tens_ones{}, shift_up{}, shift_down{} {
+        : column{}, in_lane{}, lane_of_byte{}, exponent_parts{}, tens_ones{}, field_digit{}, whole_bits_at{} {
         for (int b = 0; b < 64; ++b) {
             const int column = b % 16;
             this->column[b] = static_cast<std::int8_t>(b);
             in_lane[b] = static_cast<std::int8_t>(column);
             lane_of_byte[b] = static_cast<std::int8_t>(b / 16);
-            exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? 2 : column == 1 ? 3 : 1);
+            exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? -2 : column == 1 ? -1 : column == 2 ? -3 : -4);
             tens_ones[b] = static_cast<std::int8_t>(column % 2 == 0 ? 10 : 1);
-            shift_up[b] = static_cast<std::int8_t>(column < 4 ? 4 - column : 127);
-            shift_down[b] = static_cast<std::int8_t>(column >= 5 && column < 8 ? 5 - column : -128);
+            field_digit[b] = static_cast<std::int8_t>(column < 5 ? column - 4 : column - 5);
+            whole_bits_at[b] = static_cast<std::int8_t>(16 * (column - 1));
         }
     }
 };
@@ -127,12 +130,13 @@ inline constexpr std::uint64_t kFieldColumns = kLaneFirst * 0xFF;
 inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 
 // The `F8.3` fields of `columns` with one thousandth more in the lanes whose last column
-// `last_columns` marks, where that carries past the 9s that `nines` marks: each 9 from the
+// `last_columns` marks, where that carries past 9s: each 9 from the
 // last column back to the first other digit becomes a 0 (the point passed over), and that
 // digit one more; a blank there becomes a 1, a minus a 1 with the minus moved one column on
 // to the blank before it. False where the carry goes past the field's first column.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool carried_fields(__m512i columns, std::uint64_t last_columns,
-                                                                 std::uint64_t nines, __m512i& fields) {
+                                                                 __m512i& fields) {
+    const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, _mm512_set1_epi8('9'));
     // The columns from each one to its lane's eighth are all 9s or the point: an AND of eight
     // columns from each on, the lane's columns 8 to 15 counted in, and column 8 always so.
     std::uint64_t through = (nines & kFieldColumns) | kPointColumns | ~kFieldColumns;
@@ -155,131 +159,109 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 
 // Four values' fields, one a lane: the lane's first eight columns the field (an `I4` field
 // in its first four), where `text` holds the values' texts, one from each lane's first
-// column, `value` marks their columns and `real_lanes` the lanes of `F8.3` fields. False
-// where a value's digits do not decide its field.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool lane_fields(__m512i text, std::uint64_t value,
+// column, `value` marks their columns, `length` holds their lengths over their lanes, and
+// `real_lanes` marks the lanes of `F8.3` fields. False where a value's digits do not decide
+// its field.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool lane_fields(__m512i text, std::uint64_t value, __m512i length,
                                                               std::uint64_t real_lanes, __m512i& fields) {
-    const __m512i in_lane = lane_vector(kLaneTables.in_lane);
     const std::uint64_t digits =
         _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & value;
     const std::uint64_t points = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('.')) & value;
     const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-')) & value;
     const std::uint64_t signs = (_mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('+')) & value) | minus;
-    const std::uint64_t letters = (_mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('E')) |
-                                   _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('e'))) &
-                                  value;
+    const std::uint64_t letters =
+        _mm512_cmpeq_epi8_mask(_mm512_or_si512(text, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e')) & value;
     const std::uint64_t negative = minus & kLaneFirst;
     // The spelling: an optional minus, a digit, digits and at most one point, then at most an
-    // exponent letter, a sign and two digits. Integers have neither point nor exponent.
+    // exponent letter, a sign and two digits, which end the value. Integers have neither
+    // point nor exponent.
     std::uint64_t misspelled = value & ~(digits | points | signs | letters);
     misspelled |= signs & ~(negative | letters << 1);
     misspelled |= (letters << 1 & ~signs) | ((letters << 2 | letters << 3) & ~digits) | (letters << 4 & value);
     misspelled |= (kLaneFirst & ~(digits | negative)) | (negative << 1 & ~digits);
     misspelled |= ~real_lanes & (points | letters);
     const std::uint64_t value_end = value << 1 & ~value;
-    const std::uint64_t mantissa_end = lowest_in_lanes(letters | value_end);
     // A number without a point has it at the mantissa's end.
-    const std::uint64_t point = lowest_in_lanes(points | mantissa_end);
+    const std::uint64_t point = lowest_in_lanes(points | lowest_in_lanes(letters | value_end));
     misspelled |= points & ~point;
     if (misspelled != 0) return false;
 
-    const __m512i point_at = lane_column(point);
-    const __m512i mantissa_to = lane_column(mantissa_end);
-    // Which lanes are negative, have a point and have an exponent, over their whole lanes:
-    // from their first column, and from the columns of the point and the mantissa's end.
-    const std::uint64_t negative_lanes = _mm512_cmpeq_epi8_mask(lane_broadcast(text), _mm512_set1_epi8('-'));
-    const __m512i first = _mm512_maskz_set1_epi8(negative_lanes, 1);
-    const std::uint64_t pointed = _mm512_cmpneq_epi8_mask(point_at, mantissa_to);
-    const __m512i letter_at = _mm512_shuffle_epi8(_mm512_movm_epi8(letters), mantissa_to);
-    const std::uint64_t lettered = _mm512_test_epi8_mask(letter_at, letter_at);
-    // The exponent: its two digits' value, negated after a minus, 0 without one.
-    const __m512i parts_at = _mm512_add_epi8(mantissa_to, lane_vector(kLaneTables.exponent_parts));
-    const __m512i parts = _mm512_shuffle_epi8(text, parts_at);
+    // The exponent, from the four columns that end the value where it has one: its two
+    // digits' value, negated after a minus, 0 without one; the mantissa ends at its letter.
+    const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(kLaneTables.exponent_parts)));
+    const std::uint64_t lettered = _mm512_cmpeq_epi8_mask(
+        _mm512_or_si512(_mm512_shuffle_epi8(parts, _mm512_set1_epi8(3)), _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
     const __m512i exponent_digits = _mm512_maskz_sub_epi8(lettered, parts, _mm512_set1_epi8('0'));
     __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_digits, lane_vector(kLaneTables.tens_ones)));
     const std::uint64_t below_one =
         lettered & _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(parts, _mm512_set1_epi8(2)), _mm512_set1_epi8('-'));
     exponent = _mm512_mask_sub_epi8(exponent, below_one, _mm512_setzero_si512(), exponent);
+    const __m512i mantissa_to = _mm512_mask_sub_epi8(length, lettered, length, _mm512_set1_epi8(4));
+    const __m512i point_at = lane_column(point);
+    // Which lanes are negative and have a point, over their whole lanes.
+    const std::uint64_t negative_lanes = _mm512_cmpeq_epi8_mask(lane_broadcast(text), _mm512_set1_epi8('-'));
+    const __m512i first = _mm512_maskz_set1_epi8(negative_lanes, 1);
+    const std::uint64_t pointed = _mm512_cmpneq_epi8_mask(point_at, mantissa_to);
 
     // The field's point lies `moved` columns into the lane's text: one to four digits before
     // it, a minus before them where negative, or none where an exponent makes a positive
-    // number below 1 of it; at most eleven digits after it, eight after the thousandths, and
-    // no leading zero before others.
+    // number below 1 of it; no leading zero before others.
     const __m512i moved = _mm512_add_epi8(point_at, exponent);
-    const __m512i fraction =
-        _mm512_sub_epi8(_mm512_mask_sub_epi8(mantissa_to, pointed, mantissa_to, _mm512_set1_epi8(1)), moved);
-    const __m512i lead = lane_broadcast(_mm512_shuffle_epi8(text, first));
+    const __m512i lead = _mm512_shuffle_epi8(text, first);
     const std::uint64_t leading_zero = _mm512_cmpeq_epi8_mask(lead, _mm512_set1_epi8('0'));
     const std::uint64_t out_of_field =
-        _mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(4)) |
-        _mm512_cmplt_epi8_mask(moved, _mm512_add_epi8(first, first)) |
-        _mm512_cmplt_epi8_mask(exponent, _mm512_set1_epi8(-3)) |
-        _mm512_cmpgt_epi8_mask(fraction, _mm512_set1_epi8(11)) |
+        _mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(4)) | _mm512_cmplt_epi8_mask(moved, _mm512_add_epi8(first, first)) |
         (leading_zero & (_mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(1)) | negative_lanes));
     if (out_of_field != 0) return false;
 
-    // Columns 0 to 7 of each lane: the field; 8 to 15: the eight digits after its
-    // thousandths. Each is the text's column `moved` - 4 on from its own, one on where it
-    // comes after the mantissa's point; blanks before the text, zeros after the mantissa.
-    __m512i from = _mm512_add_epi8(moved, _mm512_sub_epi8(in_lane, _mm512_set1_epi8(4)));
-    from = _mm512_mask_add_epi8(from, _mm512_cmpge_epi8_mask(exponent, lane_vector(kLaneTables.shift_up)), from,
-                                _mm512_set1_epi8(1));
-    from = _mm512_mask_sub_epi8(from, _mm512_cmplt_epi8_mask(exponent, lane_vector(kLaneTables.shift_down)), from,
-                                _mm512_set1_epi8(1));
+    // Columns 0 to 7 of each lane: the field; 8 to 11: the four digits after its thousandths.
+    // Each is the number's character `moved` - 4 on from its own column, the point left out
+    // (field_digit), so one column on in the text from the text's point on; blanks before the
+    // text, zeros after the mantissa, and a 0 before the point of a number below 1 spelled
+    // without it, such as 8.74E-01.
+    __m512i from = _mm512_add_epi8(moved, lane_vector(kLaneTables.field_digit));
+    from = _mm512_mask_add_epi8(from, _mm512_mask_cmpge_epi8_mask(pointed, from, point_at), from, _mm512_set1_epi8(1));
     __m512i columns = _mm512_shuffle_epi8(text, from);
-    columns = _mm512_mask_mov_epi8(columns, _mm512_cmplt_epi8_mask(from, _mm512_setzero_si512()),
-                                   _mm512_set1_epi8(' '));
+    columns = _mm512_mask_mov_epi8(columns, _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
     columns = _mm512_mask_mov_epi8(columns, _mm512_cmpge_epi8_mask(from, mantissa_to), _mm512_set1_epi8('0'));
     columns = _mm512_mask_mov_epi8(columns, kPointColumns, _mm512_set1_epi8('.'));
-    // The 0 before the point of a number below 1 spelled without it, such as 8.74E-01.
     columns = _mm512_mask_mov_epi8(columns, _mm512_mask_cmpeq_epi8_mask(kLaneFirst << 3, moved, _mm512_setzero_si512()),
                                    _mm512_set1_epi8('0'));
 
-    // The digits after the thousandths as one number of eight digits, in each lane's third
-    // 32-bit word.
+    // The four digits after the thousandths as one number, in each lane's third 32-bit word;
+    // the digits after them add less than one to it.
     const __m512i pairs = _mm512_maddubs_epi16(_mm512_sub_epi8(columns, _mm512_set1_epi8('0')),
                                                lane_vector(kLaneTables.tens_ones));
-    const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
-    const __m512i rest = _mm512_add_epi64(_mm512_maskz_mul_epu32(~__mmask16{0}, fours, _mm512_set1_epi64(10000)),
-                                          _mm512_maskz_srli_epi64(~__mmask8{0}, fours, 32));
+    const __m512i rest = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
     // The margin, in every 32-bit word: the bits of the whole part from the field's digits
     // (those of a 0 below 1), the same in each byte of a lane, then the margin by them.
     const __m512i bits_at = _mm512_max_epi8(
-        _mm512_add_epi8(_mm512_and_si512(_mm512_slli_epi16(_mm512_sub_epi8(_mm512_sub_epi8(moved, first),
-                                                                            _mm512_set1_epi8(1)), 4),
-                                         _mm512_set1_epi8(static_cast<char>(0xF0))),
+        _mm512_add_epi8(_mm512_shuffle_epi8(lane_vector(kLaneTables.whole_bits_at), _mm512_sub_epi8(moved, first)),
                         _mm512_sub_epi8(lead, _mm512_set1_epi8('0'))),
         _mm512_setzero_si512());
     const __m512i whole_bits =
         _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bits_at, _mm512_load_si512(kMarginParts.bits));
     const __m512i margin =
         _mm512_maskz_permutexvar_epi32(~__mmask16{0}, whole_bits, _mm512_load_si512(kMarginParts.margin));
+    // Rounded down where the digits lie at least the margin below half, the rest counted as
+    // high as it may be; up where at least the margin above.
     constexpr __mmask16 kRestWords = 0x4444;
     const __m512i half = _mm512_set1_epi32(kScaledHalf);
-    const __mmask16 near_half = _mm512_mask_cmpgt_epi32_mask(kRestWords, _mm512_add_epi32(rest, margin), half) &
+    const __mmask16 near_half = _mm512_mask_cmpge_epi32_mask(kRestWords, _mm512_add_epi32(rest, margin), half) &
                                 _mm512_mask_cmplt_epi32_mask(kRestWords, rest, _mm512_add_epi32(half, margin));
-    const __mmask16 up = _mm512_mask_cmpgt_epi32_mask(kRestWords, rest, half);
-    // One thousandth more in the field's last column, where that is not a 9.
-    const std::uint64_t last_columns = _pdep_u64(_pext_u32(up, kRestWords), kLaneFirst << 7);
-    const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, _mm512_set1_epi8('9'));
+    const __mmask16 up = _mm512_mask_cmpge_epi32_mask(kRestWords, rest, half);
+    // One thousandth more in the field's last column, the fourth byte of each rounded lane's
+    // second word, where that is not a 9.
+    const __mmask16 up_last = _kshiftri_mask16(up, 1);
+    const __m512i last_column = _mm512_set1_epi32(static_cast<int>(0xFF000000U));
+    const __mmask16 nine_last = _mm512_mask_cmpeq_epi32_mask(up_last, _mm512_and_si512(columns, last_column),
+                                                            _mm512_set1_epi32('9' << 24));
     if (near_half != 0) return false;
-    if ((last_columns & nines) == 0) [[likely]] {
-        fields = _mm512_mask_add_epi8(columns, last_columns, columns, _mm512_set1_epi8(1));
+    if (nine_last == 0) [[likely]] {
+        fields = _mm512_mask_add_epi32(columns, up_last, columns, _mm512_set1_epi32(1 << 24));
         return true;
     }
-    return carried_fields(columns, last_columns, nines, fields);
-}
-
-// The columns of the bits `low` and `high` set, first those of `low` (from 0) then those of
-// `high` (from 64), in the vector's bytes from the first on.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i bit_columns(std::uint64_t low, std::uint64_t high) {
-    const __m512i columns = lane_vector(kLaneTables.column);
-    const __m512i in_low = _mm512_maskz_compress_epi8(low, columns);
-    const __m512i in_high = _mm512_maskz_compress_epi8(high, _mm512_add_epi8(columns, _mm512_set1_epi8(64)));
-    const auto count = static_cast<unsigned>(std::popcount(low));
-    const std::uint64_t after_low = count >= 64 ? 0 : ~std::uint64_t{0} << count;
-    const __m512i from_high = _mm512_sub_epi8(columns, _mm512_set1_epi8(static_cast<char>(count)));
-    return _mm512_mask_permutexvar_epi8(in_low, after_low, from_high, in_high);
+    return carried_fields(columns, _pdep_u64(_pext_u32(up, kRestWords), kLaneFirst << 7), fields);
 }
 
 // How a group's values lie in the lanes of its two vectors: its `F8.3` values first, then its
@@ -338,6 +320,18 @@ struct LaneOrder {
     const __m512i from = _mm512_add_epi8(lane_vector(kLaneTables.in_lane), _mm512_sub_epi8(length, _mm512_set1_epi8(4)));
     fields = _mm512_mask_mov_epi8(_mm512_shuffle_epi8(text, from), _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
     return true;
+}
+
+// The columns of the bits `low` and `high` set, first those of `low` (from 0) then those of
+// `high` (from 64), in the vector's bytes from the first on.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i bit_columns(std::uint64_t low, std::uint64_t high) {
+    const __m512i columns = lane_vector(kLaneTables.column);
+    const __m512i in_low = _mm512_maskz_compress_epi8(low, columns);
+    const __m512i in_high = _mm512_maskz_compress_epi8(high, _mm512_add_epi8(columns, _mm512_set1_epi8(64)));
+    const auto count = static_cast<unsigned>(std::popcount(low));
+    const std::uint64_t after_low = count >= 64 ? 0 : ~std::uint64_t{0} << count;
+    const __m512i from_high = _mm512_sub_epi8(columns, _mm512_set1_epi8(static_cast<char>(count)));
+    return _mm512_mask_permutexvar_epi8(in_low, after_low, from_high, in_high);
 }
 
 // The texts of a group's eight values, four a vector, each from its lane's first column, and
@@ -447,7 +441,7 @@ struct GroupStores {
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool vector_fields(const LaneTexts& lanes, const LaneOrder& order,
                                                                 unsigned half, __m512i& fields) {
     if (order.integers[half]) return integer_fields(lanes.text[half], lanes.value[half], lanes.length[half], fields);
-    return lane_fields(lanes.text[half], lanes.value[half], order.real_lanes[half], fields);
+    return lane_fields(lanes.text[half], lanes.value[half], lanes.length[half], order.real_lanes[half], fields);
 }
 
 // The fields of the eight values of `lanes`, laid in `order`, into the targets of `group`,
