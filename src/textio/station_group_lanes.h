@@ -469,23 +469,31 @@ struct GroupStores {
     return true;
 }
 
-// Takes groups from `text` on, the first value's first column, one after another, for the
-// groups of `targets` from group `taken` on, up to `groups`, counting them in `taken`.
-// Returns the column after the last value taken (`text` where none is); `stop` is the
-// control character that ends the text, where the groups taken fill it up to there, and
-// nullptr otherwise.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline const char* take_groups_to_stop(const char* text,
-                                                                             const FreeTarget* targets,
-                                                                             std::size_t groups,
-                                                                             const GroupStores& stores,
-                                                                             std::size_t& taken, const char*& stop) {
-    stop = nullptr;
-    const char* after = text;
+// The first column of `line` on that is not a blank, nullptr where the first 64 all are.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline const char* line_text(const char* line) {
+    const std::uint64_t blanks = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(line), _mm512_set1_epi8(' '));
+    return ~blanks == 0 ? nullptr : line + std::countr_zero(~blanks);
+}
+
+// See StationGroupTake. One loop takes the groups of the record and then those of the lines
+// after it: a group of the record counts as taken at once, those of a line once the line is
+// taken whole.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline StationGroupRun take_lane_groups(const char* text, const char* end,
+                                                                              std::string_view ahead,
+                                                                              std::span<const FreeTarget> targets) {
+    const std::size_t groups = targets.size() / kValues;
+    StationGroupRun run;
+    run.after = text;
+    if (groups == 0) return run;
+    const GroupStores stores = group_stores(targets.data(), groups);
+    const char* const held_end = ahead.data() + ahead.size();
+    const char* line = nullptr;  // the line of `ahead` read, nullptr while in the record
+    std::size_t taken = 0;       // the groups read, those of the line read among them
     // The order of the groups past the records', made again only where their fields change.
     unsigned other_reals = ~0U;
     LaneOrder other_order;
     while (taken != groups) {
-        const FreeTarget* const group = targets + kValues * taken;
+        const FreeTarget* const group = targets.data() + kValues * taken;
         const LaneOrder* order = &stores.order;
         if (taken >= stores.record_groups) {
             unsigned reals = 0;
@@ -499,53 +507,33 @@ struct GroupStores {
         LaneTexts lanes;
         if (!find_lane_texts(text, *order, lanes) || !put_group_fields(lanes, *order, group, taken, stores)) break;
         ++taken;
-        after = text + lanes.after;
-        if (lanes.next == 0) {
-            if (lanes.stop < 2 * value_starts::kWindow) stop = text + lanes.stop;
-            break;
+        if (line == nullptr) {
+            run.targets = kValues * taken;
+            run.after = text + lanes.after;
         }
-        text += lanes.next;
+        if (lanes.next != 0) {
+            text += lanes.next;
+            continue;
+        }
+        // The text ends after the group's values, or goes on past the columns looked at.
+        if (lanes.stop == 2 * value_starts::kWindow) break;
+        const char* const stop = text + lanes.stop;
+        if (line == nullptr) {
+            // The record's values end with its groups: the lines after it, for as long as
+            // each holds groups alone, up to a line end held.
+            if (stop != end || ahead.empty()) break;
+            line = ahead.data();
+        } else {
+            const std::size_t feed_at = *stop == '\r' ? 1 : 0;
+            if (stop + feed_at >= held_end || stop[feed_at] != '\n') break;
+            line = stop + feed_at + 1;
+            run.targets = kValues * taken;
+            ++run.lines;
+            run.bytes = static_cast<std::size_t>(line - ahead.data());
+        }
+        text = line_text(line);
+        if (text == nullptr) break;
     }
-    return after;
-}
-
-// The first column of `line` on that is not a blank, nullptr where the first 64 all are.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline const char* line_text(const char* line) {
-    const std::uint64_t blanks = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(line), _mm512_set1_epi8(' '));
-    return ~blanks == 0 ? nullptr : line + std::countr_zero(~blanks);
-}
-
-// See StationGroupTake.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline StationGroupRun take_lane_groups(const char* text, const char* end,
-                                                                              std::string_view ahead,
-                                                                              std::span<const FreeTarget> targets) {
-    const std::size_t groups = targets.size() / kValues;
-    StationGroupRun run;
-    if (groups == 0) return run;
-    const GroupStores stores = group_stores(targets.data(), groups);
-    std::size_t taken = 0;
-    const char* stop = nullptr;
-    run.after = take_groups_to_stop(text, targets.data(), groups, stores, taken, stop);
-    run.targets = kValues * taken;
-    if (taken == 0 || stop != end || ahead.empty()) return run;
-    // The record's values end with its groups: the lines after it, for as long as each holds
-    // groups alone, up to a line end held.
-    const char* line = ahead.data();
-    const char* const held_end = line + ahead.size();
-    while (taken != groups) {
-        const char* const first = line_text(line);
-        if (first == nullptr) break;
-        std::size_t line_taken = taken;
-        take_groups_to_stop(first, targets.data(), groups, stores, line_taken, stop);
-        if (stop == nullptr) break;
-        const std::size_t feed_at = *stop == '\r' ? 1 : 0;
-        if (stop + feed_at >= held_end || stop[feed_at] != '\n') break;
-        taken = line_taken;
-        ++run.lines;
-        line = stop + feed_at + 1;
-    }
-    run.targets = kValues * taken;
-    run.bytes = static_cast<std::size_t>(line - ahead.data());
     return run;
 }
 
