@@ -198,10 +198,9 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     exponent = _mm512_mask_sub_epi8(exponent, below_one, _mm512_setzero_si512(), exponent);
     const __m512i mantissa_to = _mm512_mask_sub_epi8(length, lettered, length, _mm512_set1_epi8(4));
     const __m512i point_at = lane_column(point);
-    // Which lanes are negative and have a point, over their whole lanes.
+    // Which lanes are negative, over their whole lanes.
     const std::uint64_t negative_lanes = _mm512_cmpeq_epi8_mask(lane_broadcast(text), _mm512_set1_epi8('-'));
     const __m512i first = _mm512_maskz_set1_epi8(negative_lanes, 1);
-    const std::uint64_t pointed = _mm512_cmpneq_epi8_mask(point_at, mantissa_to);
 
     // The field's point lies `moved` columns into the lane's text: one to four digits before
     // it, a minus before them where negative, or none where an exponent makes a positive
@@ -216,11 +215,12 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 
     // Columns 0 to 7 of each lane: the field; 8 to 11: the four digits after its thousandths.
     // Each is the number's character `moved` - 4 on from its own column, the point left out
-    // (field_digit), so one column on in the text from the text's point on; blanks before the
-    // text, zeros after the mantissa, and a 0 before the point of a number below 1 spelled
-    // without it, such as 8.74E-01.
+    // (field_digit), so one column on in the text from the text's point on (a number without
+    // one has it at the mantissa's end, past which all are zeros); blanks before the text,
+    // zeros after the mantissa, and a 0 before the point of a number below 1 spelled without
+    // it, such as 8.74E-01.
     __m512i from = _mm512_add_epi8(moved, lane_vector(kLaneTables.field_digit));
-    from = _mm512_mask_add_epi8(from, _mm512_mask_cmpge_epi8_mask(pointed, from, point_at), from, _mm512_set1_epi8(1));
+    from = _mm512_mask_add_epi8(from, _mm512_cmpge_epi8_mask(from, point_at), from, _mm512_set1_epi8(1));
     __m512i columns = _mm512_shuffle_epi8(text, from);
     columns = _mm512_mask_mov_epi8(columns, _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
     columns = _mm512_mask_mov_epi8(columns, _mm512_cmpge_epi8_mask(from, mantissa_to), _mm512_set1_epi8('0'));
@@ -246,9 +246,11 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     // Rounded down where the digits lie at least the margin below half, the rest counted as
     // high as it may be; up where at least the margin above.
     constexpr __mmask16 kRestWords = 0x4444;
+    // Near half: half - margin <= rest < half + margin, one unsigned comparison from the
+    // range's start.
     const __m512i half = _mm512_set1_epi32(kScaledHalf);
-    const __mmask16 near_half = _mm512_mask_cmpge_epi32_mask(kRestWords, _mm512_add_epi32(rest, margin), half) &
-                                _mm512_mask_cmplt_epi32_mask(kRestWords, rest, _mm512_add_epi32(half, margin));
+    const __mmask16 near_half = _mm512_mask_cmplt_epu32_mask(
+        kRestWords, _mm512_sub_epi32(rest, _mm512_sub_epi32(half, margin)), _mm512_add_epi32(margin, margin));
     const __mmask16 up = _mm512_mask_cmpge_epi32_mask(kRestWords, rest, half);
     // One thousandth more in the field's last column, the fourth byte of each rounded lane's
     // second word, where that is not a 9.
