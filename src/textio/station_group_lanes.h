@@ -329,6 +329,7 @@ struct LaneOrder {
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i bit_columns(std::uint64_t low, std::uint64_t high) {
     const __m512i columns = lane_vector(kLaneTables.column);
     const __m512i in_low = _mm512_maskz_compress_epi8(low, columns);
+    if (high == 0) return in_low;  // text that ends within the first 64 columns
     const __m512i in_high = _mm512_maskz_compress_epi8(high, _mm512_add_epi8(columns, _mm512_set1_epi8(64)));
     const auto count = static_cast<unsigned>(std::popcount(low));
     const std::uint64_t after_low = count >= 64 ? 0 : ~std::uint64_t{0} << count;
