@@ -1,10 +1,12 @@
 #pragma once
 // The eight values of a station group converted together, on machines with 64-column vectors
-// that move bytes anywhere within a vector: each value's text in a 16-column lane of its own,
-// four lanes a vector, and in every lane at once the number's parts found (sign, point,
-// exponent), its `I4` or `F8.3` field cut from its digits, and the digits after the
-// thousandths rounded by the margin field_from_text.h rounds by. A group any lane of which
-// those digits do not decide is left whole to the value-by-value read.
+// that move bytes anywhere within a vector, and a run of groups in one call: each value's text
+// in a 16-column lane of its own, the group's reals in one vector and its integers in the
+// other, and in every lane at once the number's parts found (sign, point, exponent), its
+// `I4` or `F8.3` field cut from its digits, and the digits after the thousandths rounded
+// where they lie clear of half a thousandth by more than the spacing of floats there, as
+// field_from_text.h rounds them. A group any lane of which those digits do not decide is
+// left whole to the value-by-value read.
 
 #include "textio/vector_instructions.h"
 
@@ -408,17 +410,16 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
 // one permute and one store; others field by field.
 struct GroupStores {
     std::size_t record_groups = 0;  // the groups from the run's first that are so
-    LaneOrder order;                // their lane order
+    LaneOrder order{};              // their lane order
     // For each column of the record from its first field's on, the byte of the two vectors
     // of fields that goes there, and the columns that hold fields.
-    __m512i from_fields;
+    __m512i from_fields{};
     std::uint64_t field_columns = 0;
 };
 
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline GroupStores group_stores(const FreeTarget* group,
                                                                       std::size_t groups) {
     GroupStores stores;
-    stores.from_fields = _mm512_setzero_si512();
     unsigned reals = 0;
     if (!group->group_is_record || !station_fields(group, reals)) return stores;
     stores.order = lane_order(reals);
@@ -494,7 +495,7 @@ struct GroupStores {
     std::size_t taken = 0;       // the groups read, those of the line read among them
     // The order of the groups past the records', made again only where their fields change.
     unsigned other_reals = ~0U;
-    LaneOrder other_order;
+    LaneOrder other_order{};
     while (taken != groups) {
         const FreeTarget* const group = targets.data() + kValues * taken;
         const LaneOrder* order = &stores.order;
