@@ -359,7 +359,8 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
 // The eight values from `text` on, found from the blanks and control characters of 128
 // columns and each moved to a lane of its own; false where fewer than eight end before the
 // first control character, one is longer than kLongestValue, or the last is followed by
-// neither a blank, a tab nor a line end. The value before `text` ends before it. Sixty-four
+// neither a blank, a tab nor a line end. The value before `text` ends before it; blanks may
+// come first. Sixty-four
 // columns from `text` on must be readable, and so must as many past any 64 columns from there
 // that hold no control character: the text held ends at one.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const LaneOrder& order,
@@ -508,8 +509,15 @@ struct GroupStores {
             }
             order = &other_order;
         }
+        // A line's values are looked for from its first column, its blanks among them, and
+        // from its first value where they reach past the columns looked at from there.
         LaneTexts lanes;
-        if (!find_lane_texts(text, *order, lanes) || !put_group_fields(lanes, *order, group, taken, stores)) break;
+        bool found = find_lane_texts(text, *order, lanes);
+        if (!found && *text == ' ') {
+            text = line_text(text);
+            found = text != nullptr && find_lane_texts(text, *order, lanes);
+        }
+        if (!found || !put_group_fields(lanes, *order, group, taken, stores)) break;
         ++taken;
         if (line == nullptr) {
             run.targets = kValues * taken;
@@ -535,8 +543,7 @@ struct GroupStores {
             ++run.lines;
             run.bytes = static_cast<std::size_t>(line - ahead.data());
         }
-        text = line_text(line);
-        if (text == nullptr) break;
+        text = line;
     }
     return run;
 }
