@@ -368,11 +368,17 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
     const __m512i blank = _mm512_set1_epi8(' ');
     const __m512i low_window = _mm512_loadu_si512(text);
     const std::uint64_t controls_low = _mm512_cmplt_epu8_mask(low_window, blank);
-    const __m512i high_window =
-        _mm512_maskz_loadu_epi8(controls_low == 0 ? ~std::uint64_t{0} : 0, text + value_starts::kWindow);
-    const std::uint64_t controls_high = _mm512_cmplt_epu8_mask(high_window, blank);
     const std::uint64_t parts_low = _mm512_cmple_epu8_mask(low_window, blank);
-    const std::uint64_t parts_high = _mm512_cmple_epu8_mask(high_window, blank);
+    // The second 64 columns are looked at only where the first hold no control character,
+    // so that the text goes on past them.
+    __m512i high_window = _mm512_setzero_si512();
+    std::uint64_t controls_high = ~std::uint64_t{0};
+    std::uint64_t parts_high = ~std::uint64_t{0};
+    if (controls_low == 0) {
+        high_window = _mm512_loadu_si512(text + value_starts::kWindow);
+        controls_high = _mm512_cmplt_epu8_mask(high_window, blank);
+        parts_high = _mm512_cmple_epu8_mask(high_window, blank);
+    }
     // The columns up to the first control character, it among them.
     const std::uint64_t within_low = controls_low ^ (controls_low - 1);
     const std::uint64_t within_high = controls_low == 0 ? controls_high ^ (controls_high - 1) : 0;
