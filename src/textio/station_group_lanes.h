@@ -93,11 +93,14 @@ struct LaneTables {
     // The character of the number, its point left out, that a field's column shows, from the
     // one before the point on: columns 0 to 3 the four before it, 5 on those after it.
     alignas(64) std::int8_t field_digit[64];
+    // What a field's column holds where the number starts after it: a blank before the units,
+    // a 0 from the units on.
+    alignas(64) std::int8_t before_number[64];
     // By the number's digits before the point (0 to 4): where the margin's bits for them
     // start, 16 * (digits - 1), below 0 for none.
     alignas(64) std::int8_t whole_bits_at[64];
     constexpr LaneTables()
-        : column{}, in_lane{}, lane_of_byte{}, exponent_parts{}, tens_ones{}, field_digit{}, whole_bits_at{} {
+        : column{}, in_lane{}, lane_of_byte{}, exponent_parts{}, tens_ones{}, field_digit{}, before_number{}, whole_bits_at{} {
         for (int b = 0; b < 64; ++b) {
             const int column = b % 16;
             this->column[b] = static_cast<std::int8_t>(b);
@@ -106,6 +109,7 @@ struct LaneTables {
             exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? -2 : column == 1 ? -1 : column == 2 ? -3 : -4);
             tens_ones[b] = static_cast<std::int8_t>(column % 2 == 0 ? 10 : 1);
             field_digit[b] = static_cast<std::int8_t>(column < 5 ? column - 4 : column - 5);
+            before_number[b] = static_cast<std::int8_t>(column < 3 ? ' ' : '0');
             whole_bits_at[b] = static_cast<std::int8_t>(16 * (column - 1));
         }
     }
@@ -205,30 +209,29 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const __m512i first = _mm512_maskz_set1_epi8(negative_lanes, 1);
 
     // The field's point lies `moved` columns into the lane's text: one to four digits before
-    // it, a minus before them where negative, or none where an exponent makes a positive
-    // number below 1 of it; no leading zero before others.
+    // it, a minus before them where negative, or none, or past the text's start, where an
+    // exponent makes a positive number below 1 of it; no leading zero before others.
     const __m512i moved = _mm512_add_epi8(point_at, exponent);
     const __m512i lead = _mm512_shuffle_epi8(text, first);
     const std::uint64_t leading_zero = _mm512_cmpeq_epi8_mask(lead, _mm512_set1_epi8('0'));
     const std::uint64_t out_of_field =
-        _mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(4)) | _mm512_cmplt_epi8_mask(moved, _mm512_add_epi8(first, first)) |
+        _mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(4)) |
+        _mm512_mask_cmplt_epi8_mask(negative_lanes, moved, _mm512_set1_epi8(2)) |
         (leading_zero & (_mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(1)) | negative_lanes));
     if (out_of_field != 0) return false;
 
     // Columns 0 to 7 of each lane: the field; 8 to 11: the four digits after its thousandths.
     // Each is the number's character `moved` - 4 on from its own column, the point left out
     // (field_digit), so one column on in the text from the text's point on (a number without
-    // one has it at the mantissa's end, past which all are zeros); blanks before the text,
-    // zeros after the mantissa, and a 0 before the point of a number below 1 spelled without
-    // it, such as 8.74E-01.
+    // one has it at the mantissa's end, past which all are zeros); before the text blanks, or
+    // zeros from the units on for a number below 1 spelled without them, such as 8.74E-02;
+    // zeros after the mantissa.
     __m512i from = _mm512_add_epi8(moved, lane_vector(kLaneTables.field_digit));
     from = _mm512_mask_add_epi8(from, _mm512_cmpge_epi8_mask(from, point_at), from, _mm512_set1_epi8(1));
     __m512i columns = _mm512_shuffle_epi8(text, from);
-    columns = _mm512_mask_mov_epi8(columns, _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
+    columns = _mm512_mask_mov_epi8(columns, _mm512_movepi8_mask(from), lane_vector(kLaneTables.before_number));
     columns = _mm512_mask_mov_epi8(columns, _mm512_cmpge_epi8_mask(from, mantissa_to), _mm512_set1_epi8('0'));
     columns = _mm512_mask_mov_epi8(columns, kPointColumns, _mm512_set1_epi8('.'));
-    columns = _mm512_mask_mov_epi8(columns, _mm512_mask_cmpeq_epi8_mask(kLaneFirst << 3, moved, _mm512_setzero_si512()),
-                                   _mm512_set1_epi8('0'));
 
     // The four digits after the thousandths as one number, in each lane's third 32-bit word;
     // the digits after them add less than one to it.
