@@ -218,7 +218,9 @@ struct StationRecordsInRow {
     // The columns that are no field's, which no read may change.
     std::string between_fields() const {
         std::string marks = text;
-        for (const FreeTarget& target : targets) std::fill_n(marks.begin() + (static_cast<const char*>(target.place) - text.data()), target.columns, '.');
+        for (const FreeTarget& target : targets) {
+            std::fill_n(marks.begin() + (static_cast<const char*>(target.place) - text.data()), target.columns, '.');
+        }
         return marks;
     }
 
@@ -276,7 +278,8 @@ TEST(StationGroupRead, RunsOfLinesReadIntoRecordsInARow) {
         SCOPED_TRACE("window " + std::to_string(window));
         StationRecordsInRow records(kGroupsRead);
         const std::string marks = records.between_fields();
-        RecordReader in = window == 0 ? RecordReader::over_bytes(bytes) : RecordReader::over_bytes_in_window(bytes, window);
+        RecordReader in =
+            window == 0 ? RecordReader::over_bytes(bytes) : RecordReader::over_bytes_in_window(bytes, window);
         ASSERT_EQ(FreeFormatReader().read(in, records.targets, false), FreeReadOutcome::done);
         for (std::size_t k = 0; k < values.size(); ++k) {
             ASSERT_EQ(records.field(k), field_of(values[k], kKinds[k % 8])) << "value " << k << ": " << values[k];

@@ -100,7 +100,14 @@ struct LaneTables {
     // start, 16 * (digits - 1), below 0 for none.
     alignas(64) std::int8_t whole_bits_at[64];
     constexpr LaneTables()
-        : column{}, in_lane{}, lane_of_byte{}, exponent_parts{}, tens_ones{}, field_digit{}, before_number{}, whole_bits_at{} {
+        : column{},
+          in_lane{},
+          lane_of_byte{},
+          exponent_parts{},
+          tens_ones{},
+          field_digit{},
+          before_number{},
+          whole_bits_at{} {
         for (int b = 0; b < 64; ++b) {
             const int column = b % 16;
             this->column[b] = static_cast<std::int8_t>(b);
@@ -195,8 +202,9 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     // The exponent, from the four columns that end the value where it has one: its two
     // digits' value, negated after a minus, 0 without one; the mantissa ends at its letter.
     const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(kLaneTables.exponent_parts)));
-    const std::uint64_t lettered = _mm512_cmpeq_epi8_mask(
-        _mm512_or_si512(_mm512_shuffle_epi8(parts, _mm512_set1_epi8(3)), _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
+    const __m512i letter = _mm512_shuffle_epi8(parts, _mm512_set1_epi8(3));
+    const std::uint64_t lettered =
+        _mm512_cmpeq_epi8_mask(_mm512_or_si512(letter, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
     const __m512i exponent_digits = _mm512_maskz_sub_epi8(lettered, parts, _mm512_set1_epi8('0'));
     __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_digits, lane_vector(kLaneTables.tens_ones)));
     const std::uint64_t below_one =
@@ -324,7 +332,8 @@ struct LaneOrder {
     if (misspelled != 0) return false;
     // Right-justified: column c of the field is the text's column c + length - 4, a blank
     // before the text.
-    const __m512i from = _mm512_add_epi8(lane_vector(kLaneTables.in_lane), _mm512_sub_epi8(length, _mm512_set1_epi8(4)));
+    const __m512i from =
+        _mm512_add_epi8(lane_vector(kLaneTables.in_lane), _mm512_sub_epi8(length, _mm512_set1_epi8(4)));
     fields = _mm512_mask_mov_epi8(_mm512_shuffle_epi8(text, from), _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
     return true;
 }
