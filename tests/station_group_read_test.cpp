@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "textio/free_format.h"
 #include "textio/general_value_text.h"
+#include "textio/layout_columns.h"
 #include "textio/number_format.h"
 #include "textio/record_layout.h"
 #include "textio/record_reader.h"
@@ -70,17 +72,31 @@ const GroupCase kGroups[] = {
     {"negatives, and digits after the thousandths far from half of one",
      {"-13.9309998", "-9.99940000", "-645", "-1", "-304.441986", "-999", "-1.000000E+00", "9999"}, true},
     {"few decimals or none, made up with zeros", {"2.5", "270", "169", "3", "3.", "0", "1023.", "7"}, true},
-    {"the carry past 9s of a thousandth rounded up", {"9.99999962", "999.999512", "1", "2", "3.5", "4", "5.5", "6"},
+    {"the carry past 9s of a thousandth rounded up, over the point, into a blank or past a minus",
+     {"9.99999962", "999.99962", "1", "2", "-99.9996", "4", "1025.56995", "6"}, true},
+    {"the carry in the second half of the group", {"1.5", "2.5", "1", "2", "0.9996", "4", "-9.99999", "6"}, true},
+    {"a carry past the field's first column", {"9999.9996", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a carry that would move the minus out of the field", {"1.5", "1.5", "1", "2", "3.5", "4", "-999.99951", "6"},
      false},
     {"negative zero", {"-0.000000E+00", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
-    {"an exponent below 0.1", {"8.74000028E-02", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"exponents that make numbers below 0.1 and below one thousandth",
+     {"8.74000028E-02", "5.29999994E-02", "1", "2", "3.9996E-04", "4", "1.25E-05", "6"}, true},
+    {"an exponent that makes a number below 1, rounded up to 1 or not",
+     {"8.740000E-01", "1.5", "1", "2", "9.999600E-01", "4", "5.5", "6"}, true},
+    {"a negative number below 1 from an exponent", {"-8.740000E-01", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"a value the field does not hold", {"12345.5", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"an integer past the I4 field", {"1.5", "1.5", "10000", "2", "3.5", "4", "5.5", "6"}, false},
     {"I4 limits", {"1.5", "1.5", "9999", "-999", "3.5", "0", "5.5", "-1"}, true},
     {"digits just below half of a thousandth", {"1.00049999", "4095.00049", "1", "2", "8191.0004", "4", "5.0005", "6"},
      false},
+    {"digits past half of a thousandth whose float lies below it",
+     {"1.5", "1.5", "1", "2", "1000.00050001", "4", "5.5", "6"}, false},
     {"a plus sign", {"+1.5", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"a leading zero", {"1.5", "1.5", "01", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a zero after a minus in an integer", {"1.5", "1.5", "1", "-0", "3.5", "4", "5.5", "6"}, false},
+    {"a minus and four digits in an integer", {"1.5", "1.5", "1", "2", "3.5", "-1000", "5.5", "6"}, false},
+    {"a plus sign on an integer", {"1.5", "1.5", "1", "2", "3.5", "4", "5.5", "+6"}, false},
+    {"a minus alone", {"1.5", "1.5", "-", "2", "3.5", "4", "5.5", "6"}, false},
     {"a point in an integer", {"1.5", "1.5", "1.", "2", "3.5", "4", "5.5", "6"}, false},
     {"a repeat count", {"1.5", "2*1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"a comma after a value", {"1.5,", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
@@ -107,8 +123,9 @@ TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
                 std::string_view held;
                 ASSERT_TRUE(in.next_record(held));
                 StationFields fields(1);
-                unsigned length = 0;
-                const bool taken = take(held.data(), held.data() + held.size(), fields.targets.data(), length);
+                const StationGroupRun run = take(held.data(), held.data() + held.size(), {}, fields.targets);
+                const bool taken = run.targets == 8;
+                EXPECT_TRUE(taken || run.targets == 0);
                 // The values are found within 128 columns from the first.
                 if (c.taken && text.size() <= 128) {
                     EXPECT_TRUE(taken);
@@ -120,7 +137,7 @@ TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
                         << c.values[k];
                 }
                 if (taken) {
-                    EXPECT_EQ(length, text.size());
+                    EXPECT_EQ(run.after, held.data() + text.size());
                 }
             }
         }
@@ -176,6 +193,99 @@ TEST(StationGroupRead, RunsOfGroupsReadAsEachValueAlone) {
     ASSERT_EQ(FreeFormatReader().read(in, fields.targets, false), FreeReadOutcome::done);
     for (std::size_t k = 0; k < values.size(); ++k) {
         EXPECT_EQ(fields.field(k), field_of(values[k], kKinds[k % 8])) << values[k];
+    }
+}
+
+// A data block's station records as the reader fills them: each group's targets the fields of
+// one record, laid one blank apart, and the records one line end apart, in a row; every other
+// column marked, to show that only the fields are written.
+struct StationRecordsInRow {
+    static constexpr std::size_t kSpacing = record_length(kStation) + 2;
+
+    explicit StationRecordsInRow(std::size_t groups) : text(groups * kSpacing, '|') {
+        for (std::size_t k = 0; k < 8 * groups; ++k) {
+            char* const field = text.data() + (k / 8) * kSpacing + offset_of(kStation, k % 8);
+            targets.emplace_back(kStation.steps[k % 8], field);
+            std::fill_n(field, targets.back().columns, '?');
+            if (k % 8 != 0) continue;
+            targets.back().starts_group = targets.back().group_is_record = true;
+            targets.back().records_in_row = static_cast<std::uint16_t>(groups - k / 8);
+        }
+    }
+    std::string field(std::size_t k) const {
+        return std::string(static_cast<const char*>(targets[k].place), targets[k].columns);
+    }
+    // The columns that are no field's, which no read may change.
+    std::string between_fields() const {
+        std::string marks = text;
+        for (const FreeTarget& target : targets) {
+            std::fill_n(marks.begin() + (static_cast<const char*>(target.place) - text.data()), target.columns, '.');
+        }
+        return marks;
+    }
+
+    std::string text;
+    std::vector<FreeTarget> targets;
+};
+
+// A value as list-directed and exponent writers spell the reals of thousandths (nine
+// significant digits, or seven and an exponent), which the station group read mostly takes,
+// and now and then a random one.
+std::string written_value(std::mt19937_64& rng, char kind) {
+    if (rng() % 10 == 0) return random_value(rng, kind);
+    if (kind == 'i') return std::to_string(rng() % 1000);
+    const float value = static_cast<float>(static_cast<double>(rng() % 1'100'000) / 1000.0);
+    char text[64];
+    std::snprintf(text, sizeof text, rng() % 2 == 0 ? "%#.9g" : "%.6E", static_cast<double>(value));
+    return text;
+}
+
+// Runs of lines of one station group each, broken now and then by a line of two groups, a
+// group over two lines, a blank line, a line with text after its carriage return (text of no
+// record) or a tab, read into records in a row through reader windows that end lines at any
+// column: every field as its value read alone fills it, nothing else written, and the record
+// number at the end that of the last line.
+TEST(StationGroupRead, RunsOfLinesReadIntoRecordsInARow) {
+    std::mt19937_64 rng(20270106);
+    constexpr std::size_t kGroupsRead = 2000;
+    std::string bytes;
+    std::vector<std::string> values;
+    std::int64_t lines = 0;
+    auto end_line = [&](const char* end) {
+        bytes += end;
+        ++lines;
+    };
+    for (std::size_t g = 0; g < kGroupsRead; ++g) {
+        const std::uint64_t shape = rng() % 32;
+        bytes += std::string(rng() % 6, ' ');
+        for (std::size_t v = 0; v < 8; ++v) {
+            values.push_back(written_value(rng, kKinds[v]));
+            if (v != 0) bytes += shape == 0 && v == 4 ? std::string("\r\n ") : std::string(1 + rng() % 6, ' ');
+            if (shape == 0 && v == 4) ++lines;
+            bytes += values.back();
+        }
+        if (g + 1 == kGroupsRead) break;
+        switch (shape) {
+            case 1: bytes += std::string(1 + rng() % 3, ' '); break;  // the next group on the same line
+            case 2: end_line("\r7 7 7 7\n"); break;
+            case 3: bytes += "\t"; end_line("\r\n"); break;
+            case 4: end_line("\r\n"); end_line("   \r\n"); break;
+            default: bytes += std::string(rng() % 3, ' '); end_line(rng() % 4 == 0 ? "\n" : "\r\n");
+        }
+    }
+    end_line("\r\n");
+    for (const std::size_t window : {0, 300, 1000}) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        StationRecordsInRow records(kGroupsRead);
+        const std::string marks = records.between_fields();
+        RecordReader in =
+            window == 0 ? RecordReader::over_bytes(bytes) : RecordReader::over_bytes_in_window(bytes, window);
+        ASSERT_EQ(FreeFormatReader().read(in, records.targets, false), FreeReadOutcome::done);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            ASSERT_EQ(records.field(k), field_of(values[k], kKinds[k % 8])) << "value " << k << ": " << values[k];
+        }
+        EXPECT_EQ(records.between_fields(), marks);
+        EXPECT_EQ(in.record_number(), lines);
     }
 }
 

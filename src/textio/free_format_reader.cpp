@@ -434,20 +434,25 @@ private:
     }
 
     // At the first value of a group: the group's eight values taken together, where they are
-    // short values that fill `I4` and `F8.3` fields from their digits. Only where the first
-    // value fills eight columns or more: values as short as those of a few decimals are read
-    // one after another as fast.
+    // short values that fill `I4` and `F8.3` fields from their digits, and the groups after it
+    // so, in this record and in whole lines after it. Only where the first value fills eight
+    // columns or more: values as short as those of a few decimals are read one after another
+    // as fast.
     bool take_station_group() {
-        if (static_cast<std::size_t>(last_ - target_) < kStationGroupValues || !long_first_value(next_) || !station_group_due()) return false;
+        if (static_cast<std::size_t>(last_ - target_) < kStationGroupValues || !long_first_value(next_) ||
+            !station_group_due()) {
+            return false;
+        }
         keep_earlier_values();
-        unsigned length = 0;
-        if (!take_station_group_(next_, end_, target_, length)) {
+        const StationGroupRun run = take_station_group_(next_, end_, place_.in.held_ahead(), std::span(target_, last_));
+        if (run.targets == 0) {
             station_tries_.missed();
             return false;
         }
         station_tries_.taken();
-        next_ += length;
-        took_values(kStationGroupValues);
+        next_ = run.after;
+        took_values(run.targets);
+        if (run.lines != 0) place_.in.pass_records(run.bytes, static_cast<std::int64_t>(run.lines));
         return true;
     }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The eight values of a station group converted together, on machines with 64-column vectors
-// that move bytes anywhere within a vector: each value's text in a 16-column lane of its own,
-// four lanes a vector, and in every lane at once the number's parts found (sign, point,
-// exponent), its `I4` or `F8.3` field cut from its digits, and the digits after the
-// thousandths rounded by the margin field_from_text.h rounds by. A group any lane of which
-// those digits do not decide is left whole to the value-by-value read.
+// that move bytes anywhere within a vector, and a run of groups in one call: each value's text
+// in a 16-column lane of its own, the group's reals in one vector and its integers in the
+// other, and in every lane at once the number's parts found (sign, point, exponent), its
+// `I4` or `F8.3` field cut from its digits, and the digits after the thousandths rounded
+// where they lie clear of half a thousandth by more than the spacing of floats there, as
+// field_from_text.h rounds them. A group any lane of which those digits do not decide is
+// left whole to the value-by-value read.
 
 #include "textio/vector_instructions.h"
 
@@ -12,8 +14,11 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "textio/field_from_text.h"
 #include "textio/free_format.h"
@@ -44,15 +49,15 @@ inline bool station_fields(const FreeTarget* targets, unsigned& reals) {
     return true;
 }
 
-// What the margin of the rounding is made of, for field_from_text's margin scaled to eight
-// digits after the thousandths (times 10^(8 - drop), so that the rounding compares the same
-// numbers, each times the same factor), `drop` digits after the thousandths (0 to 8): the
-// bits of a field's whole part, for `whole` digits (1 to 4) the first of them `lead`, at
-// 16 * (whole - 1) + lead; 10^(3 + drop) and 10^(8 - drop) by `drop`, 0 where none is dropped.
+// The margin of the rounding: a field is decided by the digits after its thousandths where
+// they lie farther from half of one than half the spacing of floats at the field's magnitude,
+// at most 2^(bits - 25) for a whole part below 2^bits. `bits` holds those bits for a field's
+// whole part of `whole` digits (1 to 4), the first of them `lead`, at 16 * (whole - 1) +
+// lead; `margin`, by the bits, the least distance that decides, in units of the fourth digit
+// after the thousandths: floor(2^(bits - 25) * 10^7) + 1.
 struct MarginParts {
     alignas(64) std::uint8_t bits[64] = {};
-    alignas(64) std::uint64_t place[16] = {};
-    alignas(64) std::uint64_t scale[16] = {};
+    alignas(64) std::uint32_t margin[16] = {};
     constexpr MarginParts() {
         for (unsigned whole = 1; whole <= 4; ++whole) {
             for (std::uint64_t lead = 0; lead <= 9; ++lead) {
@@ -60,16 +65,15 @@ struct MarginParts {
                     std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1));
             }
         }
-        for (unsigned drop = 1; drop <= 8; ++drop) {
-            place[drop] = text_words::kPowersOfTen[3 + drop];
-            scale[drop] = text_words::kPowersOfTen[8 - drop];
+        for (unsigned b = 0; b < 16; ++b) {
+            margin[b] = static_cast<std::uint32_t>((text_words::kPowersOfTen[7] << b >> 25) + 1);
         }
     }
 };
 inline constexpr MarginParts kMarginParts;
 
-// Half of one thousandth, scaled as the margins are.
-inline constexpr std::int32_t kScaledHalf = 50'000'000;
+// Half of one thousandth, in the margins' units.
+inline constexpr std::int32_t kScaledHalf = 5'000;
 
 // Bit 0 of each 16-bit lane of a 64-bit mask.
 inline constexpr std::uint64_t kLaneFirst = 0x0001000100010001;
@@ -82,24 +86,38 @@ struct LaneTables {
     alignas(64) std::int8_t column[64];        // each byte's own column, 0 to 63
     alignas(64) std::int8_t in_lane[64];       // each byte's column in its lane
     alignas(64) std::int8_t lane_of_byte[64];  // the lane of each byte, 0 to 3
-    alignas(64) std::int8_t exponent_parts[64];  // the exponent's digits, then its sign, from the letter
-    alignas(64) std::int8_t tens_ones[64];     // 10, 1 for each pair of digit columns
-    // The field's columns before its point take one column more where the exponent moves
-    // the point past the mantissa's own (its exponent at least `shift_up`); those after it
-    // one column less where the exponent moves it before (below `shift_down`).
-    alignas(64) std::int8_t shift_up[64];
-    alignas(64) std::int8_t shift_down[64];
+    // From a value's end: its exponent's two digits, its sign and its letter, in the lane's
+    // first four columns.
+    alignas(64) std::int8_t exponent_parts[64];
+    alignas(64) std::int8_t tens_ones[64];  // 10, 1 for each pair of digit columns
+    // The character of the number, its point left out, that a field's column shows, from the
+    // one before the point on: columns 0 to 3 the four before it, 5 on those after it.
+    alignas(64) std::int8_t field_digit[64];
+    // What a field's column holds where the number starts after it: a blank before the units,
+    // a 0 from the units on.
+    alignas(64) std::int8_t before_number[64];
+    // By the number's digits before the point (0 to 4): where the margin's bits for them
+    // start, 16 * (digits - 1), below 0 for none.
+    alignas(64) std::int8_t whole_bits_at[64];
     constexpr LaneTables()
-        : column{}, in_lane{}, lane_of_byte{}, exponent_parts{}, tens_ones{}, shift_up{}, shift_down{} {
+        : column{},
+          in_lane{},
+          lane_of_byte{},
+          exponent_parts{},
+          tens_ones{},
+          field_digit{},
+          before_number{},
+          whole_bits_at{} {
         for (int b = 0; b < 64; ++b) {
             const int column = b % 16;
             this->column[b] = static_cast<std::int8_t>(b);
             in_lane[b] = static_cast<std::int8_t>(column);
             lane_of_byte[b] = static_cast<std::int8_t>(b / 16);
-            exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? 2 : column == 1 ? 3 : 1);
+            exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? -2 : column == 1 ? -1 : column == 2 ? -3 : -4);
             tens_ones[b] = static_cast<std::int8_t>(column % 2 == 0 ? 10 : 1);
-            shift_up[b] = static_cast<std::int8_t>(column < 4 ? 4 - column : 127);
-            shift_down[b] = static_cast<std::int8_t>(column >= 5 && column < 8 ? 5 - column : -128);
+            field_digit[b] = static_cast<std::int8_t>(column < 5 ? column - 4 : column - 5);
+            before_number[b] = static_cast<std::int8_t>(column < 3 ? ' ' : '0');
+            whole_bits_at[b] = static_cast<std::int8_t>(16 * (column - 1));
         }
     }
 };
@@ -120,140 +138,204 @@ inline constexpr LaneTables kLaneTables;
     return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_vector(kLaneTables.lane_of_byte), columns);
 }
 
+// Columns 0 to 7 of each lane of a 16-bit lane mask, and the point's column among them.
+inline constexpr std::uint64_t kFieldColumns = kLaneFirst * 0xFF;
+inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
+
+// The `F8.3` fields of `columns` with one thousandth more in the lanes whose last column
+// `last_columns` marks, where that carries past 9s: each 9 from the
+// last column back to the first other digit becomes a 0 (the point passed over), and that
+// digit one more; a blank there becomes a 1, a minus a 1 with the minus moved one column on
+// to the blank before it. False where the carry goes past the field's first column.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool carried_fields(__m512i columns, std::uint64_t last_columns,
+                                                                 __m512i& fields) {
+    const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, _mm512_set1_epi8('9'));
+    // The columns from each one to its lane's eighth are all 9s or the point: an AND of eight
+    // columns from each on, the lane's columns 8 to 15 counted in, and column 8 always so.
+    std::uint64_t through = (nines & kFieldColumns) | kPointColumns | ~kFieldColumns;
+    through &= through >> 1;
+    through &= through >> 2;
+    through &= through >> 4;
+    const std::uint64_t rounded_lanes = (last_columns >> 7) * 0x1FF;
+    const std::uint64_t run = through & rounded_lanes;
+    if ((run & kLaneFirst) != 0) return false;
+    const std::uint64_t carried_into = run >> 1 & ~run & kFieldColumns;
+    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, _mm512_set1_epi8('-'));
+    const std::uint64_t blank = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, _mm512_set1_epi8(' '));
+    if ((minus & kLaneFirst) != 0) return false;
+    fields = _mm512_mask_mov_epi8(columns, run & nines & kFieldColumns, _mm512_set1_epi8('0'));
+    fields = _mm512_mask_add_epi8(fields, carried_into & ~(minus | blank), fields, _mm512_set1_epi8(1));
+    fields = _mm512_mask_mov_epi8(fields, minus | blank, _mm512_set1_epi8('1'));
+    fields = _mm512_mask_mov_epi8(fields, minus >> 1, _mm512_set1_epi8('-'));
+    return true;
+}
+
 // Four values' fields, one a lane: the lane's first eight columns the field (an `I4` field
 // in its first four), where `text` holds the values' texts, one from each lane's first
-// column, `value` marks their columns and `real_lanes` the lanes of `F8.3` fields. False
-// where a value's digits do not decide its field.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool lane_fields(__m512i text, std::uint64_t value,
+// column, `value` marks their columns, `length` holds their lengths over their lanes, and
+// `real_lanes` marks the lanes of `F8.3` fields. False where a value's digits do not decide
+// its field.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool lane_fields(__m512i text, std::uint64_t value, __m512i length,
                                                               std::uint64_t real_lanes, __m512i& fields) {
-    const __m512i in_lane = lane_vector(kLaneTables.in_lane);
     const std::uint64_t digits =
         _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & value;
     const std::uint64_t points = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('.')) & value;
     const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-')) & value;
     const std::uint64_t signs = (_mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('+')) & value) | minus;
-    const std::uint64_t letters = (_mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('E')) |
-                                   _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('e'))) &
-                                  value;
+    const std::uint64_t letters =
+        _mm512_cmpeq_epi8_mask(_mm512_or_si512(text, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e')) & value;
     const std::uint64_t negative = minus & kLaneFirst;
     // The spelling: an optional minus, a digit, digits and at most one point, then at most an
-    // exponent letter, a sign and two digits. Integers have neither point nor exponent.
+    // exponent letter, a sign and two digits, which end the value. Integers have neither
+    // point nor exponent.
     std::uint64_t misspelled = value & ~(digits | points | signs | letters);
     misspelled |= signs & ~(negative | letters << 1);
     misspelled |= (letters << 1 & ~signs) | ((letters << 2 | letters << 3) & ~digits) | (letters << 4 & value);
     misspelled |= (kLaneFirst & ~(digits | negative)) | (negative << 1 & ~digits);
     misspelled |= ~real_lanes & (points | letters);
     const std::uint64_t value_end = value << 1 & ~value;
-    const std::uint64_t mantissa_end = lowest_in_lanes(letters | value_end);
     // A number without a point has it at the mantissa's end.
-    const std::uint64_t point = lowest_in_lanes(points | mantissa_end);
+    const std::uint64_t point = lowest_in_lanes(points | lowest_in_lanes(letters | value_end));
     misspelled |= points & ~point;
     if (misspelled != 0) return false;
 
-    const __m512i point_at = lane_column(point);
-    const __m512i mantissa_to = lane_column(mantissa_end);
-    // Which lanes are negative, have a point and have an exponent, over their whole lanes:
-    // from their first column, and from the columns of the point and the mantissa's end.
-    const std::uint64_t negative_lanes = _mm512_cmpeq_epi8_mask(lane_broadcast(text), _mm512_set1_epi8('-'));
-    const __m512i first = _mm512_maskz_set1_epi8(negative_lanes, 1);
-    const std::uint64_t pointed = _mm512_cmpneq_epi8_mask(point_at, mantissa_to);
-    const __m512i letter_at = _mm512_shuffle_epi8(_mm512_movm_epi8(letters), mantissa_to);
-    const std::uint64_t lettered = _mm512_test_epi8_mask(letter_at, letter_at);
-    // The exponent: its two digits' value, negated after a minus, 0 without one.
-    const __m512i parts_at = _mm512_add_epi8(mantissa_to, lane_vector(kLaneTables.exponent_parts));
-    const __m512i parts = _mm512_shuffle_epi8(text, parts_at);
+    // The exponent, from the four columns that end the value where it has one: its two
+    // digits' value, negated after a minus, 0 without one; the mantissa ends at its letter.
+    const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(kLaneTables.exponent_parts)));
+    const __m512i letter = _mm512_shuffle_epi8(parts, _mm512_set1_epi8(3));
+    const std::uint64_t lettered =
+        _mm512_cmpeq_epi8_mask(_mm512_or_si512(letter, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
     const __m512i exponent_digits = _mm512_maskz_sub_epi8(lettered, parts, _mm512_set1_epi8('0'));
     __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_digits, lane_vector(kLaneTables.tens_ones)));
     const std::uint64_t below_one =
         lettered & _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(parts, _mm512_set1_epi8(2)), _mm512_set1_epi8('-'));
     exponent = _mm512_mask_sub_epi8(exponent, below_one, _mm512_setzero_si512(), exponent);
+    const __m512i mantissa_to = _mm512_mask_sub_epi8(length, lettered, length, _mm512_set1_epi8(4));
+    const __m512i point_at = lane_column(point);
+    // Which lanes are negative, over their whole lanes.
+    const std::uint64_t negative_lanes = _mm512_cmpeq_epi8_mask(lane_broadcast(text), _mm512_set1_epi8('-'));
+    const __m512i first = _mm512_maskz_set1_epi8(negative_lanes, 1);
 
     // The field's point lies `moved` columns into the lane's text: one to four digits before
-    // it, a minus before them where negative; at most eleven digits after it, eight after
-    // the thousandths, and no leading zero before others.
+    // it, a minus before them where negative, or none, or past the text's start, where an
+    // exponent makes a positive number below 1 of it; no leading zero before others.
     const __m512i moved = _mm512_add_epi8(point_at, exponent);
-    const __m512i fraction =
-        _mm512_sub_epi8(_mm512_mask_sub_epi8(mantissa_to, pointed, mantissa_to, _mm512_set1_epi8(1)), moved);
-    const __m512i lead = lane_broadcast(_mm512_shuffle_epi8(text, first));
+    const __m512i lead = _mm512_shuffle_epi8(text, first);
     const std::uint64_t leading_zero = _mm512_cmpeq_epi8_mask(lead, _mm512_set1_epi8('0'));
     const std::uint64_t out_of_field =
         _mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(4)) |
-        _mm512_cmplt_epi8_mask(moved, _mm512_add_epi8(first, _mm512_set1_epi8(1))) |
-        _mm512_cmplt_epi8_mask(exponent, _mm512_set1_epi8(-3)) |
-        _mm512_cmpgt_epi8_mask(fraction, _mm512_set1_epi8(11)) |
+        _mm512_mask_cmplt_epi8_mask(negative_lanes, moved, _mm512_set1_epi8(2)) |
         (leading_zero & (_mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(1)) | negative_lanes));
     if (out_of_field != 0) return false;
 
-    // Columns 0 to 7 of each lane: the field; 8 to 15: the eight digits after its
-    // thousandths. Each is the text's column `moved` - 4 on from its own, one on where it
-    // comes after the mantissa's point; blanks before the text, zeros after the mantissa.
-    __m512i from = _mm512_add_epi8(moved, _mm512_sub_epi8(in_lane, _mm512_set1_epi8(4)));
-    from = _mm512_mask_add_epi8(from, _mm512_cmpge_epi8_mask(exponent, lane_vector(kLaneTables.shift_up)), from,
-                                _mm512_set1_epi8(1));
-    from = _mm512_mask_sub_epi8(from, _mm512_cmplt_epi8_mask(exponent, lane_vector(kLaneTables.shift_down)), from,
-                                _mm512_set1_epi8(1));
+    // Columns 0 to 7 of each lane: the field; 8 to 11: the four digits after its thousandths.
+    // Each is the number's character `moved` - 4 on from its own column, the point left out
+    // (field_digit), so one column on in the text from the text's point on (a number without
+    // one has it at the mantissa's end, past which all are zeros); before the text blanks, or
+    // zeros from the units on for a number below 1 spelled without them, such as 8.74E-02;
+    // zeros after the mantissa.
+    __m512i from = _mm512_add_epi8(moved, lane_vector(kLaneTables.field_digit));
+    from = _mm512_mask_add_epi8(from, _mm512_cmpge_epi8_mask(from, point_at), from, _mm512_set1_epi8(1));
     __m512i columns = _mm512_shuffle_epi8(text, from);
-    columns = _mm512_mask_mov_epi8(columns, _mm512_cmplt_epi8_mask(from, _mm512_setzero_si512()),
-                                   _mm512_set1_epi8(' '));
+    columns = _mm512_mask_mov_epi8(columns, _mm512_movepi8_mask(from), lane_vector(kLaneTables.before_number));
     columns = _mm512_mask_mov_epi8(columns, _mm512_cmpge_epi8_mask(from, mantissa_to), _mm512_set1_epi8('0'));
-    constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     columns = _mm512_mask_mov_epi8(columns, kPointColumns, _mm512_set1_epi8('.'));
 
-    // The digits after the thousandths as one number of eight digits, in each lane's third
-    // 32-bit word.
+    // The four digits after the thousandths as one number, in each lane's third 32-bit word;
+    // the digits after them add less than one to it.
     const __m512i pairs = _mm512_maddubs_epi16(_mm512_sub_epi8(columns, _mm512_set1_epi8('0')),
                                                lane_vector(kLaneTables.tens_ones));
-    const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
-    const __m512i rest = _mm512_add_epi64(_mm512_maskz_mul_epu32(~__mmask16{0}, fours, _mm512_set1_epi64(10000)),
-                                          _mm512_maskz_srli_epi64(~__mmask8{0}, fours, 32));
-    const __m512i byte = _mm512_set1_epi64(0xFF);
-    const __m512i drop = _mm512_and_si512(
-        _mm512_max_epi8(_mm512_sub_epi8(fraction, _mm512_set1_epi8(3)), _mm512_setzero_si512()), byte);
-    // The margin, in each lane's second 64-bit word: the bits of the whole part from the
-    // field's digits, then ((10^(3 + drop) << bits) >> 25) + 1 times 10^(8 - drop).
-    const __m512i bits_at = _mm512_add_epi8(_mm512_slli_epi16(_mm512_sub_epi8(_mm512_sub_epi8(moved, first),
-                                                                               _mm512_set1_epi8(1)), 4),
-                                            _mm512_sub_epi8(lead, _mm512_set1_epi8('0')));
-    const __m512i whole_bits = _mm512_and_si512(
-        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bits_at, _mm512_load_si512(kMarginParts.bits)), byte);
-    const __m512i place = _mm512_maskz_permutex2var_epi64(~__mmask8{0}, _mm512_load_si512(kMarginParts.place), drop,
-                                                          _mm512_load_si512(kMarginParts.place + 8));
-    const __m512i scale = _mm512_maskz_permutex2var_epi64(~__mmask8{0}, _mm512_load_si512(kMarginParts.scale), drop,
-                                                          _mm512_load_si512(kMarginParts.scale + 8));
-    const __m512i shifted = _mm512_maskz_sllv_epi64(~__mmask8{0}, place, whole_bits);
-    const __m512i margin = _mm512_maskz_mul_epu32(
-        ~__mmask16{0}, _mm512_add_epi64(_mm512_maskz_srli_epi64(~__mmask8{0}, shifted, 25), _mm512_set1_epi64(1)),
-        scale);
+    const __m512i rest = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
+    // The margin, in every 32-bit word: the bits of the whole part from the field's digits
+    // (those of a 0 below 1), the same in each byte of a lane, then the margin by them.
+    const __m512i bits_at = _mm512_max_epi8(
+        _mm512_add_epi8(_mm512_shuffle_epi8(lane_vector(kLaneTables.whole_bits_at), _mm512_sub_epi8(moved, first)),
+                        _mm512_sub_epi8(lead, _mm512_set1_epi8('0'))),
+        _mm512_setzero_si512());
+    const __m512i whole_bits =
+        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bits_at, _mm512_load_si512(kMarginParts.bits));
+    const __m512i margin =
+        _mm512_maskz_permutexvar_epi32(~__mmask16{0}, whole_bits, _mm512_load_si512(kMarginParts.margin));
+    // Rounded down where the digits lie at least the margin below half, the rest counted as
+    // high as it may be; up where at least the margin above.
     constexpr __mmask16 kRestWords = 0x4444;
+    // Near half: half - margin <= rest < half + margin, one unsigned comparison from the
+    // range's start.
     const __m512i half = _mm512_set1_epi32(kScaledHalf);
-    const __mmask16 near_half = _mm512_mask_cmpgt_epi32_mask(kRestWords, _mm512_add_epi32(rest, margin), half) &
-                                _mm512_mask_cmplt_epi32_mask(kRestWords, rest, _mm512_add_epi32(half, margin));
-    const __mmask16 up = _mm512_mask_cmpgt_epi32_mask(kRestWords, rest, half);
-    // One thousandth more in the field's last column, where that is not a 9.
-    const std::uint64_t last_columns = _pdep_u64(_pext_u32(up, kRestWords), kLaneFirst << 7);
-    const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, _mm512_set1_epi8('9'));
-    if (near_half != 0 || (last_columns & nines) != 0) return false;
-    fields = _mm512_mask_add_epi8(columns, last_columns, columns, _mm512_set1_epi8(1));
-    return true;
+    const __mmask16 near_half = _mm512_mask_cmplt_epu32_mask(
+        kRestWords, _mm512_sub_epi32(rest, _mm512_sub_epi32(half, margin)), _mm512_add_epi32(margin, margin));
+    const __mmask16 up = _mm512_mask_cmpge_epi32_mask(kRestWords, rest, half);
+    // One thousandth more in the field's last column, the fourth byte of each rounded lane's
+    // second word, where that is not a 9.
+    const __mmask16 up_last = _kshiftri_mask16(up, 1);
+    const __m512i last_column = _mm512_set1_epi32(static_cast<int>(0xFF000000U));
+    const __mmask16 nine_last = _mm512_mask_cmpeq_epi32_mask(up_last, _mm512_and_si512(columns, last_column),
+                                                            _mm512_set1_epi32('9' << 24));
+    if (near_half != 0) return false;
+    if (nine_last == 0) [[likely]] {
+        fields = _mm512_mask_add_epi32(columns, up_last, columns, _mm512_set1_epi32(1 << 24));
+        return true;
+    }
+    return carried_fields(columns, _pdep_u64(_pext_u32(up, kRestWords), kLaneFirst << 7), fields);
 }
 
-// The lanes of the `F8.3` fields among four values, from bit `first` of `reals` on.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline std::uint64_t real_lane_columns(unsigned reals, unsigned first) {
-    return _pdep_u64(reals >> first, kLaneFirst) * 0xFFFF;
-}
-
-// The texts of a group's eight values, four a vector, each from its lane's first column, and
-// the columns of each lane its value fills.
-struct LaneTexts {
-    __m512i text[2];
-    std::uint64_t value[2];
-    unsigned end;  // the column after the last value, from the group's first
+// How a group's values lie in the lanes of its two vectors: its `F8.3` values first, then its
+// `I4` values, each in the group's order, so that a vector of four integers is made the short
+// way (integer_fields).
+struct LaneOrder {
+    __m512i values[2];            // for each vector, the value in each lane, over the lane's bytes
+    std::uint64_t real_lanes[2];  // for each vector, the columns of its lanes of `F8.3` values
+    bool integers[2];             // whether a vector holds integers alone
+    unsigned lane[kValues];       // each value's lane, 0 to 7, the second vector's from 4 on
 };
 
-// The blanks of the 64 columns at `window`, `left` columns of text held from it on, those
-// past the text counted as blanks.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline std::uint64_t lane_window_blanks(__m512i window, std::ptrdiff_t left) {
-    return _mm512_cmpeq_epi8_mask(window, _mm512_set1_epi8(' ')) | ~value_starts::columns_below(left > 0 ? left : 0);
+// The order of a group whose `F8.3` values `reals` marks (bit v for value v).
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline LaneOrder lane_order(unsigned reals) {
+    LaneOrder order;
+    std::uint64_t values = 0;
+    unsigned lane = 0;
+    for (const bool real : {true, false}) {
+        for (unsigned v = 0; v < kValues; ++v) {
+            if (((reals >> v & 1U) != 0) != real) continue;
+            order.lane[v] = lane;
+            values |= std::uint64_t{v} << (8 * lane);
+            ++lane;
+        }
+    }
+    const auto real_count = static_cast<unsigned>(std::popcount(reals));
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m512i lanes =
+            _mm512_add_epi8(lane_vector(kLaneTables.lane_of_byte), _mm512_set1_epi8(static_cast<char>(4 * half)));
+        order.values[half] =
+            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lanes, _mm512_set1_epi64(static_cast<long long>(values)));
+        const unsigned real_lanes = std::min(std::max(real_count, 4 * half) - 4 * half, 4U);
+        order.real_lanes[half] = real_lanes == 0 ? 0 : ~std::uint64_t{0} >> (64 - 16 * real_lanes);
+        order.integers[half] = real_lanes == 0;
+    }
+    return order;
+}
+
+// Four integers' `I4` fields, one a lane, in each lane's first four columns, where `text`
+// holds their texts, one from each lane's first column, `value` marks their columns and
+// `length` holds their lengths, over their lanes. False where one is not a plain integer of
+// at most four columns: a minus and one to three digits, or one to four digits, without a
+// leading zero before others or after the minus.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool integer_fields(__m512i text, std::uint64_t value, __m512i length,
+                                                                 __m512i& fields) {
+    const std::uint64_t digits =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & value;
+    const std::uint64_t zeros = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('0')) & value;
+    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-')) & kLaneFirst;
+    std::uint64_t misspelled = (value & ~(digits | minus)) | (kLaneFirst & ~(digits | minus));
+    misspelled |= (minus << 1 & ~digits) | (value & kLaneFirst << 4);
+    misspelled |= ((zeros & kLaneFirst) << 1 & value) | (minus << 1 & zeros);
+    if (misspelled != 0) return false;
+    // Right-justified: column c of the field is the text's column c + length - 4, a blank
+    // before the text.
+    const __m512i from =
+        _mm512_add_epi8(lane_vector(kLaneTables.in_lane), _mm512_sub_epi8(length, _mm512_set1_epi8(4)));
+    fields = _mm512_mask_mov_epi8(_mm512_shuffle_epi8(text, from), _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
+    return true;
 }
 
 // The columns of the bits `low` and `high` set, first those of `low` (from 0) then those of
@@ -261,6 +343,7 @@ struct LaneTexts {
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i bit_columns(std::uint64_t low, std::uint64_t high) {
     const __m512i columns = lane_vector(kLaneTables.column);
     const __m512i in_low = _mm512_maskz_compress_epi8(low, columns);
+    if (high == 0) return in_low;  // text that ends within the first 64 columns
     const __m512i in_high = _mm512_maskz_compress_epi8(high, _mm512_add_epi8(columns, _mm512_set1_epi8(64)));
     const auto count = static_cast<unsigned>(std::popcount(low));
     const std::uint64_t after_low = count >= 64 ? 0 : ~std::uint64_t{0} << count;
@@ -268,67 +351,219 @@ struct LaneTexts {
     return _mm512_mask_permutexvar_epi8(in_low, after_low, from_high, in_high);
 }
 
-// The eight values from `text` on, up to `end`, found from the blanks of 128 columns and each
-// moved to a lane of its own; false where fewer than eight end within those columns or one
-// is longer than kLongestValue. Sixty-four columns past `end` must be readable.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const char* end,
+// The texts of a group's eight values, four a vector, each from its lane's first column, and
+// the columns of each lane its value fills; columns counted from the first value's first.
+struct LaneTexts {
+    __m512i text[2];
+    std::uint64_t value[2];
+    __m512i length[2];  // each lane's value's length, over the lane
+    unsigned after;  // the column after the last value
+    unsigned next;   // the first column of the value after them, 0 where none lies before `stop`
+    // The first control character: the end of the record or line, or a tab; 128 where none
+    // lies within the 128 columns looked at.
+    unsigned stop;
+};
+
+// Whether `c`, the character after a group's last value, parts it from what follows: a
+// blank, a tab, or the end of the record or line (a carriage return or a line feed).
+inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x100002600} >> c & 1) != 0; }
+
+// The eight values from `text` on, found from the blanks and control characters of 128
+// columns and each moved to a lane of its own; false where fewer than eight end before the
+// first control character, one is longer than kLongestValue, or the last is followed by
+// neither a blank, a tab nor a line end. The value before `text` ends before it; blanks may
+// come first. Sixty-four
+// columns from `text` on must be readable, and so must as many past any 64 columns from there
+// that hold no control character: the text held ends at one.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const LaneOrder& order,
                                                                   LaneTexts& lanes) {
-    const std::ptrdiff_t left = end - text;
+    const __m512i blank = _mm512_set1_epi8(' ');
     const __m512i low_window = _mm512_loadu_si512(text);
-    const __m512i high_window = left > value_starts::kWindow ? _mm512_loadu_si512(text + value_starts::kWindow)
-                                                             : _mm512_set1_epi8(' ');
-    const std::uint64_t blanks_low = lane_window_blanks(low_window, left);
-    const std::uint64_t blanks_high = lane_window_blanks(high_window, left - value_starts::kWindow);
-    // `text` starts a value: the column before it counts as a blank.
-    const std::uint64_t starts_low = ~blanks_low & (blanks_low << 1 | 1);
-    const std::uint64_t starts_high = ~blanks_high & (blanks_high << 1 | blanks_low >> 63);
-    const std::uint64_t ends_low = blanks_low & ~(blanks_low << 1 | 1);
-    const std::uint64_t ends_high = blanks_high & ~(blanks_high << 1 | blanks_low >> 63);
+    const std::uint64_t controls_low = _mm512_cmplt_epu8_mask(low_window, blank);
+    const std::uint64_t parts_low = _mm512_cmple_epu8_mask(low_window, blank);
+    // The second 64 columns are looked at only where the first hold no control character,
+    // so that the text goes on past them.
+    __m512i high_window = _mm512_setzero_si512();
+    std::uint64_t controls_high = ~std::uint64_t{0};
+    std::uint64_t parts_high = ~std::uint64_t{0};
+    if (controls_low == 0) {
+        high_window = _mm512_loadu_si512(text + value_starts::kWindow);
+        controls_high = _mm512_cmplt_epu8_mask(high_window, blank);
+        parts_high = _mm512_cmple_epu8_mask(high_window, blank);
+    }
+    // The columns up to the first control character, it among them.
+    const std::uint64_t within_low = controls_low ^ (controls_low - 1);
+    const std::uint64_t within_high = controls_low == 0 ? controls_high ^ (controls_high - 1) : 0;
+    const std::uint64_t starts_low = ~parts_low & (parts_low << 1 | 1) & within_low;
+    const std::uint64_t starts_high = ~parts_high & (parts_high << 1 | parts_low >> 63) & within_high;
+    const std::uint64_t ends_low = parts_low & ~(parts_low << 1 | 1) & within_low;
+    const std::uint64_t ends_high = parts_high & ~(parts_high << 1 | parts_low >> 63) & within_high;
     if (std::popcount(ends_low) + std::popcount(ends_high) < static_cast<int>(kValues)) return false;
     const __m512i starts = bit_columns(starts_low, starts_high);
     const __m512i ends = bit_columns(ends_low, ends_high);
     const __m512i lengths = _mm512_sub_epi8(ends, starts);
     if (_mm512_mask_cmpgt_epu8_mask(0xFF, lengths, _mm512_set1_epi8(kLongestValue)) != 0) return false;
+    // The last value's end and the next value's start, in the first two bytes.
+    const auto edges = static_cast<std::uint32_t>(_mm512_cvtsi512_si32(
+        _mm512_permutex2var_epi8(ends, _mm512_set1_epi16(static_cast<short>((64 + kValues) << 8 | (kValues - 1))),
+                                 starts)));
+    lanes.after = edges & 0xFF;
+    if (!parts_values(static_cast<unsigned char>(text[lanes.after]))) return false;
+    const bool more = std::popcount(starts_low) + std::popcount(starts_high) > static_cast<int>(kValues);
+    lanes.next = more ? edges >> 8 & 0xFF : 0;
+    lanes.stop = controls_low != 0 ? static_cast<unsigned>(std::countr_zero(controls_low))
+                                   : static_cast<unsigned>(value_starts::kWindow + std::countr_zero(controls_high));
     const __m512i in_lane = lane_vector(kLaneTables.in_lane);
     for (unsigned half = 0; half < 2; ++half) {
-        // The values of this half, 4 * half to 4 * half + 3, one a lane.
-        const __m512i lane_values =
-            _mm512_add_epi8(lane_vector(kLaneTables.lane_of_byte), _mm512_set1_epi8(static_cast<char>(4 * half)));
         const __m512i from =
-            _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, starts), in_lane);
+            _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, order.values[half], starts), in_lane);
         lanes.text[half] = _mm512_maskz_permutex2var_epi8(~__mmask64{0}, low_window, from, high_window);
-        lanes.value[half] =
-            _mm512_cmplt_epu8_mask(in_lane, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_values, lengths));
+        lanes.length[half] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order.values[half], lengths);
+        lanes.value[half] = _mm512_cmplt_epu8_mask(in_lane, lanes.length[half]);
     }
-    lanes.end = static_cast<unsigned>(
-        _mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_set1_epi8(kValues - 1), ends))) & 0xFF;
     return true;
 }
 
-// Takes the eight values of a station group from `text` on, the first value's first column,
-// up to `end`, the end of a whole record held, for the eight targets from `targets` on: true,
-// with `length` the columns from `text` to the end of the last value, where all eight are
-// short values parted by blanks alone whose digits decide their fields. Sixty-four columns
-// past `end` must be readable.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool take_lane_group(const char* text, const char* end,
-                                                                  const FreeTarget* targets, unsigned& length) {
+// Where the fields of a run's groups go. Groups that are the fields of records laid one after
+// another in memory, each field one blank after the one before, take their eight fields with
+// one permute and one store; others field by field.
+struct GroupStores {
+    std::size_t record_groups = 0;  // the groups from the run's first that are so
+    LaneOrder order{};              // their lane order
+    // For each column of the record from its first field's on, the byte of the two vectors
+    // of fields that goes there, and the columns that hold fields.
+    __m512i from_fields{};
+    std::uint64_t field_columns = 0;
+};
+
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline GroupStores group_stores(const FreeTarget* group,
+                                                                      std::size_t groups) {
+    GroupStores stores;
     unsigned reals = 0;
-    LaneTexts lanes;
-    __m512i first_fields;
-    __m512i last_fields;
-    if (!station_fields(targets, reals) || !find_lane_texts(text, end, lanes) ||
-        !lane_fields(lanes.text[0], lanes.value[0], real_lane_columns(reals, 0), first_fields) ||
-        !lane_fields(lanes.text[1], lanes.value[1], real_lane_columns(reals, 4), last_fields)) {
-        return false;
+    if (!group->group_is_record || !station_fields(group, reals)) return stores;
+    stores.order = lane_order(reals);
+    alignas(64) std::uint8_t from[64] = {};
+    const char* const first = static_cast<const char*>(group->place);
+    unsigned column = 0;
+    for (unsigned v = 0; v < kValues; ++v) {
+        const unsigned columns = group[v].columns;
+        if (static_cast<const char*>(group[v].place) != first + column || column + columns > 64) return stores;
+        for (unsigned c = 0; c < columns; ++c) {
+            from[column + c] = static_cast<std::uint8_t>(16 * stores.order.lane[v] + c);
+            stores.field_columns |= std::uint64_t{1} << (column + c);
+        }
+        column += columns + 1;
+    }
+    stores.from_fields = _mm512_load_si512(from);
+    stores.record_groups = std::min<std::size_t>(groups, group->records_in_row);
+    return stores;
+}
+
+// The fields of one vector of a group's values, made the short way where it holds integers
+// alone.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool vector_fields(const LaneTexts& lanes, const LaneOrder& order,
+                                                                unsigned half, __m512i& fields) {
+    if (order.integers[half]) return integer_fields(lanes.text[half], lanes.value[half], lanes.length[half], fields);
+    return lane_fields(lanes.text[half], lanes.value[half], lanes.length[half], order.real_lanes[half], fields);
+}
+
+// The fields of the eight values of `lanes`, laid in `order`, into the targets of `group`,
+// the run's group `index`; false, and no target changed, where their digits do not decide
+// them. Both vectors are made before either is tested, so that their chains overlap.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline bool put_group_fields(const LaneTexts& lanes, const LaneOrder& order,
+                                                                   const FreeTarget* group, std::size_t index,
+                                                                   const GroupStores& stores) {
+    __m512i first_fields = _mm512_setzero_si512();
+    __m512i last_fields = _mm512_setzero_si512();
+    const bool first_decided = vector_fields(lanes, order, 0, first_fields);
+    const bool last_decided = vector_fields(lanes, order, 1, last_fields);
+    if (!(first_decided & last_decided)) return false;
+    if (index < stores.record_groups) {
+        const __m512i record = _mm512_permutex2var_epi8(first_fields, stores.from_fields, last_fields);
+        _mm512_mask_storeu_epi8(group->place, stores.field_columns, record);
+        return true;
     }
     alignas(64) std::uint64_t words[16];
     _mm512_store_si512(words, first_fields);
     _mm512_store_si512(words + 8, last_fields);
     for (unsigned v = 0; v < kValues; ++v) {
-        field_from_text::store_columns(static_cast<char*>(targets[v].place), words[2 * v], targets[v].columns);
+        field_from_text::store_columns(static_cast<char*>(group[v].place), words[2 * order.lane[v]], group[v].columns);
     }
-    length = lanes.end;
     return true;
+}
+
+// The first column of `line` on that is not a blank, nullptr where the first 64 all are.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline const char* line_text(const char* line) {
+    const std::uint64_t blanks = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(line), _mm512_set1_epi8(' '));
+    return ~blanks == 0 ? nullptr : line + std::countr_zero(~blanks);
+}
+
+// See StationGroupTake. One loop takes the groups of the record and then those of the lines
+// after it: a group of the record counts as taken at once, those of a line once the line is
+// taken whole.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline StationGroupRun take_lane_groups(const char* text, const char* end,
+                                                                              std::string_view ahead,
+                                                                              std::span<const FreeTarget> targets) {
+    const std::size_t groups = targets.size() / kValues;
+    StationGroupRun run;
+    run.after = text;
+    if (groups == 0) return run;
+    const GroupStores stores = group_stores(targets.data(), groups);
+    const char* const held_end = ahead.data() + ahead.size();
+    const char* line = nullptr;  // the line of `ahead` read, nullptr while in the record
+    std::size_t taken = 0;       // the groups read, those of the line read among them
+    // The order of the groups past the records', made again only where their fields change.
+    unsigned other_reals = ~0U;
+    LaneOrder other_order{};
+    while (taken != groups) {
+        const FreeTarget* const group = targets.data() + kValues * taken;
+        const LaneOrder* order = &stores.order;
+        if (taken >= stores.record_groups) {
+            unsigned reals = 0;
+            if (!group->starts_group || !station_fields(group, reals)) break;
+            if (reals != other_reals) {
+                other_reals = reals;
+                other_order = lane_order(reals);
+            }
+            order = &other_order;
+        }
+        // A line's values are looked for from its first column, its blanks among them, and
+        // from its first value where they reach past the columns looked at from there.
+        LaneTexts lanes;
+        bool found = find_lane_texts(text, *order, lanes);
+        if (!found && *text == ' ') {
+            text = line_text(text);
+            found = text != nullptr && find_lane_texts(text, *order, lanes);
+        }
+        if (!found || !put_group_fields(lanes, *order, group, taken, stores)) break;
+        ++taken;
+        if (line == nullptr) {
+            run.targets = kValues * taken;
+            run.after = text + lanes.after;
+        }
+        if (lanes.next != 0) {
+            text += lanes.next;
+            continue;
+        }
+        // The text ends after the group's values, or goes on past the columns looked at.
+        if (lanes.stop == 2 * value_starts::kWindow) break;
+        const char* const stop = text + lanes.stop;
+        if (line == nullptr) {
+            // The record's values end with its groups: the lines after it, for as long as
+            // each holds groups alone, up to a line end held.
+            if (stop != end || ahead.empty()) break;
+            line = ahead.data();
+        } else {
+            const std::size_t feed_at = *stop == '\r' ? 1 : 0;
+            if (stop + feed_at >= held_end || stop[feed_at] != '\n') break;
+            line = stop + feed_at + 1;
+            run.targets = kValues * taken;
+            ++run.lines;
+            run.bytes = static_cast<std::size_t>(line - ahead.data());
+        }
+        text = line;
+    }
+    return run;
 }
 
 }  // namespace korvalen::station_group

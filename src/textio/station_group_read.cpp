@@ -7,7 +7,7 @@ namespace korvalen {
 
 StationGroupTake fastest_station_group_take() {
 #if defined(KORVALEN_AVX2_COLUMNS)
-    if (as_written::machine_has_avx512_vbmi2()) return station_group::take_lane_group;
+    if (as_written::machine_has_avx512_vbmi2()) return station_group::take_lane_groups;
 #endif
     return nullptr;
 }
