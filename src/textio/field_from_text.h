@@ -21,12 +21,6 @@ namespace korvalen::field_from_text {
 using short_value::columns_below;
 using short_value::next_not_digit;
 
-// The word's first `count` columns replaced by blanks.
-inline std::uint64_t blank_first(std::uint64_t word, unsigned count) {
-    const std::uint64_t blanks = columns_below(count);
-    return (word & ~blanks) | (text_words::kEachByte * ' ' & blanks);
-}
-
 // Stores the first `count` columns of `word` at `to`, `count` 4 or 8: each a store of its
 // own size.
 inline void store_columns(char* to, std::uint64_t word, unsigned count) {
@@ -38,34 +32,82 @@ inline void store_columns(char* to, std::uint64_t word, unsigned count) {
     }
 }
 
+// The columns a field keeps of a word of its text, and the characters it has in the others.
+struct FieldMask {
+    std::uint64_t kept;
+    std::uint64_t made;
+};
+
+// For an integer of `length` columns (1 to 4) loaded from four columns before its end: its
+// own columns kept, blanks before them.
+struct IntegerMasks {
+    FieldMask of_length[5] = {};
+    constexpr IntegerMasks() {
+        for (unsigned length = 1; length <= 4; ++length) {
+            const std::uint64_t blanks = short_value::kColumnsBelow[4 - length];
+            of_length[length] = {~blanks, text_words::kEachByte * ' ' & blanks};
+        }
+    }
+};
+inline constexpr IntegerMasks kIntegerMasks;
+
 // The `I4` field of the integer from `text` on, whose columns that are not digits
 // `not_digits` marks: its length, or 0 when it is not a plain integer of up to four columns
 // (a leading zero or a plus sign is left to the conversion, which drops them). Four columns
 // before `text` must be readable.
 [[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     const unsigned first = text[0] == '-' ? 1 : 0;
-    const unsigned end = next_not_digit(not_digits, first);
-    const unsigned digits = end - first;
-    if (digits == 0 || end > 4 || (text[first] == '0' && (digits > 1 || first != 0))) return 0;
-    field = blank_first(text_words::load_word(text + end - 4), 4 - end);
+    const unsigned end = static_cast<unsigned>(std::countr_zero(not_digits & ~first));
+    // No digit, more than four columns, or a zero before other digits or after a minus.
+    if ((end - 1 > 3) | (end == first) | ((text[first] == '0') & (end > 1))) return 0;
+    const FieldMask& mask = kIntegerMasks.of_length[end];
+    field = (text_words::load_word(text + end - 4) & mask.kept) | mask.made;
     return end;
 }
 
-// Half of one thousandth in units of the last of `drop` digits after the thousandths (1 to
-// 8), and the margin around it within which the float nearest to a number of `whole` digits
-// before the point (1 to 4), the first of them `lead`, may round otherwise: half the spacing
-// of floats below 2^bits, bits the most that such a whole part needs, as the conversion
-// from thousandths takes it for the number's own whole part (never more).
+// Up to eight digits after a field's thousandths as a word that compares as they do: their
+// digit values, the first in the highest byte, zeros in the columns after them, so that a
+// number of them compares as the same digits followed by zeros, without their number made.
+inline std::uint64_t cut_digits(const char* cut, unsigned drop) {
+    const std::uint64_t digits = text_words::digit_values(text_words::load_word(cut)) & columns_below(drop);
+    return __builtin_bswap64(digits);
+}
+
+// The digits of a number below 10^8 as cut_digits gives eight of them.
+constexpr std::uint64_t compared_digits(std::uint64_t number) {
+    std::uint64_t word = 0;
+    for (unsigned byte = 0; byte < 8; ++byte, number /= 10) word |= (number % 10) << (8 * byte);
+    return word;
+}
+
+// Half of one thousandth, as the digits after the thousandths compare.
+inline constexpr std::uint64_t kComparedHalf = compared_digits(50'000'000);
+
+// For `drop` digits after the thousandths (0 to 8) of a number of `whole` digits before the
+// point (1 to 4), the first of them `lead`: the digits, as cut_digits gives them, strictly
+// between which the float nearest to the number may round otherwise than they do. The
+// margin around half a thousandth is half the spacing of floats below 2^bits, bits the most
+// that such a whole part needs, as the conversion from thousandths takes it for the number's
+// own whole part (never more), and one unit of the last digit more. A bound past the eight
+// digits' range lies above every cut.
 struct ThousandthsRounding {
-    std::uint64_t half[9] = {};
-    std::uint64_t margin[5][10][9] = {};
+    struct Doubt {
+        std::uint64_t low;
+        std::uint64_t high;
+    };
+    Doubt doubt[5][10][9] = {};
     constexpr ThousandthsRounding() {
-        for (int drop = 1; drop <= 8; ++drop) {
-            half[drop] = 5 * text_words::kPowersOfTen[drop - 1];
-            for (int whole = 1; whole <= 4; ++whole) {
-                for (std::uint64_t lead = 0; lead <= 9; ++lead) {
-                    const auto bits = std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1);
-                    margin[whole][lead][drop] = ((text_words::kPowersOfTen[3 + drop] << bits) >> 25) + 1;
+        for (unsigned whole = 1; whole <= 4; ++whole) {
+            for (std::uint64_t lead = 0; lead <= 9; ++lead) {
+                const auto bits = std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1);
+                doubt[whole][lead][0] = {0, ~std::uint64_t{0}};
+                for (unsigned drop = 1; drop <= 8; ++drop) {
+                    const std::uint64_t margin = ((text_words::kPowersOfTen[3 + drop] << bits) >> 25) + 1;
+                    const std::uint64_t half = 5 * text_words::kPowersOfTen[drop - 1];
+                    const std::uint64_t scale = text_words::kPowersOfTen[8 - drop];
+                    const std::uint64_t high = (half + margin) * scale;
+                    doubt[whole][lead][drop] = {compared_digits((half - margin) * scale),
+                                                high < 100'000'000 ? compared_digits(high) : ~std::uint64_t{0}};
                 }
             }
         }
@@ -74,17 +116,16 @@ struct ThousandthsRounding {
 inline constexpr ThousandthsRounding kRounding;
 
 // Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
-// cut (their number `rest`) from a number of `whole` digits before the point, the first of
-// them `lead`: false where they lie too close to half a thousandth, or where rounding up
-// carries past the last column's 9.
-inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned drop, unsigned whole, char lead) {
-    if (drop == 0) return true;
-    const std::uint64_t half = kRounding.half[drop];
-    const std::uint64_t margin = kRounding.margin[whole][static_cast<unsigned char>(lead - '0')][drop];
-    if ((rest + margin > half) & (rest < half + margin)) return false;
+// cut, from `cut` on, from a number of `whole` digits before the point, the first of them
+// `lead`: false where they lie too close to half a thousandth, or where rounding up carries
+// past the last column's 9. Without digits cut, the field stands as it is.
+inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned drop, unsigned whole, char lead) {
+    const std::uint64_t rest = cut_digits(cut, drop);
+    const ThousandthsRounding::Doubt& doubt = kRounding.doubt[whole][static_cast<unsigned char>(lead - '0')][drop];
     // One thousandth more, in the last column, added without a branch: which way the digits
     // lie is as good as random.
-    const bool up = rest > half;
+    const bool up = rest > kComparedHalf;
+    if ((rest > doubt.low) & (rest < doubt.high)) return false;
     if (up & ((columns >> 56) == '9')) return false;
     columns += std::uint64_t{up} << 56;
     return true;
@@ -124,11 +165,30 @@ inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned
     std::uint64_t columns = (kEachByte * ' ' & columns_below(blanks)) | (digits & columns_below(kept)) << (8 * blanks) |
                             std::uint64_t{'.'} << 32 | ((digits >> (8 * kept)) & columns_below(3)) << 40;
     columns ^= (std::uint64_t{' ' ^ '-'} * first) << (8 * (blanks - first));
-    const std::uint64_t rest = digits_number(digit_values(load_word(mantissa + kept + 4)), static_cast<unsigned>(drop));
-    if (!round_cut_field(columns, rest, static_cast<unsigned>(drop), kept, mantissa[0])) return 0;
+    if (!round_cut_field(columns, mantissa + kept + 4, static_cast<unsigned>(drop), kept, mantissa[0])) return 0;
     field = columns;
     return end;
 }
+
+// For a number whose point (or the end of its digits) is `point` columns from its first (1 to
+// 4), loaded from four columns before the point, `shown` digits after the point (0 to 3):
+// blanks before the number, the point in its column, zeros after the digits shown.
+struct DecimalMasks {
+    FieldMask of_shape[5][4] = {};
+    constexpr DecimalMasks() {
+        for (unsigned point = 1; point <= 4; ++point) {
+            for (unsigned shown = 0; shown <= 3; ++shown) {
+                const std::uint64_t blanks = short_value::kColumnsBelow[4 - point];
+                const std::uint64_t written = short_value::kColumnsBelow[5 + shown];
+                const std::uint64_t point_column = text_words::kColumnBits << 32;
+                of_shape[point][shown] = {~blanks & written & ~point_column,
+                                          (text_words::kEachByte * ' ' & blanks) |
+                                              (text_words::kEachByte * '0' & ~written) | std::uint64_t{'.'} << 32};
+            }
+        }
+    }
+};
+inline constexpr DecimalMasks kDecimalMasks;
 
 // The `F8.3` field of the number from `text` on, whose columns that are not digits
 // `not_digits` marks: its length, or 0 when its text does not make the field (no whole
@@ -140,27 +200,26 @@ inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned
 [[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     using namespace text_words;
     const unsigned first = text[0] == '-' ? 1 : 0;
-    // The column of the point, or of whatever ends the digits where there is none.
-    const unsigned point = next_not_digit(not_digits, first);
-    const unsigned whole = point - first;
+    // The column of the point, or of whatever ends the digits where there is none, and the
+    // column after the fraction: the marks after the sign's column, and those after the
+    // point's.
+    const std::uint32_t marks = not_digits & ~first;
+    const auto point = static_cast<unsigned>(std::countr_zero(marks));
     const bool has_point = text[point] == '.';
-    const unsigned end = has_point ? next_not_digit(not_digits, point + 1) : point;
+    const auto end = static_cast<unsigned>(std::countr_zero(marks & (marks - (has_point ? 1 : 0))));
+    const unsigned whole = point - first;
     if (whole == 0 || end > short_value::kColumns) return 0;
     if (is_exponent_letter(text[end])) {
         return has_point ? f8_3_columns_with_exponent(text, not_digits, first, whole, end, field) : 0;
     }
-    if (point > 4 || (text[first] == '0' && (whole > 1 || first != 0))) return 0;
-    const unsigned fraction = has_point ? end - point - 1 : 0;
+    const char lead = text[first];
+    if ((point > 4) | ((lead == '0') & (point > 1))) return 0;
+    const unsigned fraction = end - point - (has_point ? 1 : 0);
     if (fraction > 11) return 0;
     const unsigned shown = fraction < 3 ? fraction : 3;
-    const unsigned drop = fraction - shown;
-    // The text from four columns before the point: blanks before the number, the point in
-    // its column, and zeros after the fraction digits it shows.
-    const std::uint64_t written = columns_below(5 + shown);
-    std::uint64_t columns = blank_first(load_word(text + point - 4), 4 - point);
-    columns = (columns & written & ~(kColumnBits << 32)) | (kEachByte * '0' & ~written) | std::uint64_t{'.'} << 32;
-    const std::uint64_t rest = digits_number(digit_values(load_word(text + point + 4)), drop);
-    if (!round_cut_field(columns, rest, drop, whole, text[first])) return 0;
+    const FieldMask& mask = kDecimalMasks.of_shape[point][shown];
+    std::uint64_t columns = (load_word(text + point - 4) & mask.kept) | mask.made;
+    if (!round_cut_field(columns, text + point + 4, fraction - shown, whole, lead)) return 0;
     field = columns;
     return end;
 }

@@ -66,6 +66,15 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
     return put_scanned_number(number, target) ? stop : nullptr;
 }
 
+// Where a short value may end: at a blank or a tab, or at `end`, the end of the text held,
+// when that is the record's end (a piece that goes on may hold only the start of the value).
+struct ShortValueEnd {
+    const char* end;
+    bool at_record_end;
+
+    bool ends(const char* stop) const { return *stop == ' ' || *stop == '\t' || (stop == end && at_record_end); }
+};
+
 // The first column from `text` on that is not a blank: up to 16 blanks passed over with one
 // count, whatever their number, so that runs of varying length cost no guess of a branch.
 // Tabs are left to pass_blanks.
@@ -364,45 +373,58 @@ private:
     // that the group reads are due to try. Where each value starts is found from the blanks
     // of 64 columns at a time, not from the end of the value before, so that the scans and
     // conversions of successive values need not wait on one another. Returns whether it took
-    // a value: false where the value at `next_` is to be read otherwise.
-    bool take_short_values() {
+    // a value: false where the value at `next_` is to be read otherwise. Kept out of read(),
+    // with the run's state in locals: the fields it fills are characters, which may alias
+    // any member, so members would be loaded again after every value stored.
+    [[gnu::noinline]] bool take_short_values() {
         using namespace value_starts;
         const FreeTarget* const first = target_;
+        const FreeTarget* const last = last_;
+        const FreeTarget* target = target_;
+        const ShortValueEnd value_end{end_, !piece_goes_on_};
+        bool earlier_kept = held_ == nullptr || held_->put_earlier_values == nullptr;
         const char* window = next_;
+        const char* next = value_end.end;
         std::uint64_t blanks = window_blanks(window);
         // `next_` starts a value: the column before it counts as a blank.
-        std::uint64_t starts = value_starts::starts(blanks, 1, end_ - window);
+        std::uint64_t starts = value_starts::starts(blanks, 1, value_end.end - window);
         for (;;) {
             if (starts == 0) {
-                if (end_ - window <= kWindow) {
-                    next_ = end_;
-                    break;
-                }
+                if (value_end.end - window <= kWindow) break;
                 const std::uint64_t last_blank = blanks >> (kWindow - 1);
                 window += kWindow;
                 blanks = window_blanks(window);
-                starts = value_starts::starts(blanks, last_blank, end_ - window);
+                starts = value_starts::starts(blanks, last_blank, value_end.end - window);
                 continue;
             }
             const char* const text = window + std::countr_zero(starts);
-            const char* const stop = put_short_value(text);
+            const char* const stop = put_short_value(text, target, value_end, earlier_kept);
             if (stop == nullptr) {
-                next_ = text;
+                next = text;
                 break;
             }
-            ++target_;
+            ++target;
             starts &= starts - 1;
             // A tab or the end of the text held ends the run as well: only blanks part the
             // values that `starts` marks.
-            if (*stop != ' ' || target_ == last_ ||
-                (target_->starts_group && (group_read_due() || station_group_due_at(next_start(window, starts))))) {
-                next_ = past_blanks(stop);
+            if (*stop != ' ' || target == last ||
+                (target->starts_group && group_reads_due_at(target, next_start(window, starts)))) {
+                next = past_blanks(stop);
                 break;
             }
         }
-        if (target_ == first) return false;
+        target_ = target;
+        next_ = next;
+        if (target == first) return false;
         comma_flag_ = false;
         return true;
+    }
+
+    // At `target`, a group's first value, the next value at `text` (nullptr where not known
+    // yet): whether a group read is due there.
+    bool group_reads_due_at(const FreeTarget* target, const char* text) {
+        target_ = target;
+        return group_read_due() || station_group_due_at(text);
     }
 
     // At a group's first value: whether the group reads are to be tried there; when they are
@@ -451,36 +473,46 @@ private:
         return true;
     }
 
-    // Whether `stop`, the column after a short value, ends it: a blank or a tab, or the end
-    // of a record (a piece that goes on may hold only the start of the value).
-    bool ends_short_value(const char* stop) const {
-        return *stop == ' ' || *stop == '\t' || (stop == end_ && !piece_goes_on_);
-    }
-
-    // The short value at `text` put into the target: an `I4` or `F8.3` field from the text
+    // The short value at `text` put into `target`: an `I4` or `F8.3` field from the text
     // itself where it can be, otherwise from its number. Returns the column after the value,
-    // or nullptr when it is to be read otherwise.
-    const char* put_short_value(const char* text) {
+    // or nullptr when it is to be read otherwise. `earlier_kept` says whether the earlier
+    // values are in their columns (keep_earlier_values), and is set once they are.
+    [[gnu::always_inline]] const char* put_short_value(const char* text, const FreeTarget* target,
+                                                       const ShortValueEnd& value_end, bool& earlier_kept) {
         using namespace field_from_text;
-        const FreeTarget& target = *target_;
         const std::uint32_t not_digits = short_value::not_digit_columns(text);
         std::uint64_t field = 0;
         unsigned length = 0;
-        if (target.columns == 4 && target.kind == ValueKind::integer) {
+        if (target->columns == 4 && target->kind == ValueKind::integer) {
             length = i4_columns(text, not_digits, field);
-        } else if (target.columns == 8 && target.decimals == 3 && target.kind == ValueKind::real) {
+        } else if (target->columns == 8 && target->decimals == 3 && target->kind == ValueKind::real) {
             length = f8_3_columns(text, not_digits, field);
         }
-        if (length != 0 && ends_short_value(text + length)) {
-            keep_earlier_values();
-            store_columns(static_cast<char*>(target.place), field, target.columns);
+        if (length != 0 && value_end.ends(text + length)) [[likely]] {
+            if (!earlier_kept) keep_earlier_values_at(target, earlier_kept);
+            store_columns(static_cast<char*>(target->place), field, target->columns);
             return text + length;
         }
+        return put_scanned_short_value(text, not_digits, target, value_end, earlier_kept);
+    }
+
+    // put_short_value where the field is not made from the text: the value scanned and
+    // converted for its target.
+    [[gnu::noinline]] const char* put_scanned_short_value(const char* text, std::uint32_t not_digits,
+                                                          const FreeTarget* target, const ShortValueEnd& value_end,
+                                                          bool& earlier_kept) {
         ScannedNumber number;
-        length = scan_short_value(text, not_digits, number);
-        if (length == 0 || !ends_short_value(text + length)) return nullptr;
-        if (target.columns != 0) keep_earlier_values();
-        return put_scanned_number(number, target) ? text + length : nullptr;
+        const unsigned length = scan_short_value(text, not_digits, number);
+        if (length == 0 || !value_end.ends(text + length)) return nullptr;
+        if (target->columns != 0 && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
+        return put_scanned_number(number, *target) ? text + length : nullptr;
+    }
+
+    // keep_earlier_values with `target` the next to fill.
+    [[gnu::noinline]] void keep_earlier_values_at(const FreeTarget* target, bool& earlier_kept) {
+        target_ = target;
+        keep_earlier_values();
+        earlier_kept = true;
     }
 
     // At the first value of a group: the group's values as the program writes them, when the
