@@ -368,26 +368,55 @@ private:
         }
     }
 
+    // A run of short values: the target it fills next, and whether the earlier values are in
+    // their columns (keep_earlier_values).
+    struct ShortRun {
+        const FreeTarget* target;
+        bool earlier_kept;
+    };
+
+    // Where a run of short values in a text stopped: `next`, the column where reading goes on,
+    // and whether the run took every value up to the text's end, so that it may go on in the
+    // record after it.
+    struct ShortRunStop {
+        const char* next;
+        bool at_end;
+    };
+
     // Values in common spellings of at most 16 columns from `next_` on, one after another
     // with blanks between them, up to the end of the text held, the last target, or a group
-    // that the group reads are due to try. Where each value starts is found from the blanks
-    // of 64 columns at a time, not from the end of the value before, so that the scans and
-    // conversions of successive values need not wait on one another. Returns whether it took
-    // a value: false where the value at `next_` is to be read otherwise. Kept out of read(),
-    // with the run's state in locals: the fields it fills are characters, which may alias
-    // any member, so members would be loaded again after every value stored.
+    // that the group reads are due to try; at the end of a whole record, on into the records
+    // held after it (take_short_value_lines). Returns whether it took a value: false where
+    // the value at `next_` is to be read otherwise.
     [[gnu::noinline]] bool take_short_values() {
-        using namespace value_starts;
         const FreeTarget* const first = target_;
-        const FreeTarget* const last = last_;
-        const FreeTarget* target = target_;
+        ShortRun run{target_, held_ == nullptr || held_->put_earlier_values == nullptr};
         const ShortValueEnd value_end{end_, !piece_goes_on_};
-        bool earlier_kept = held_ == nullptr || held_->put_earlier_values == nullptr;
-        const char* window = next_;
-        const char* next = value_end.end;
+        const ShortRunStop stop = take_short_values_in(next_, value_end, run);
+        next_ = stop.next;
+        if (stop.at_end && value_end.at_record_end && run.target != last_) take_short_value_lines(run);
+        target_ = run.target;
+        if (run.target == first) return false;
+        comma_flag_ = false;
+        return true;
+    }
+
+    // The run of short values from `from`, a value's first column or a blank, up to the end
+    // that `value_end` gives. Where each value starts is found from the blanks of 64 columns
+    // at a time, not from the end of the value before, so that the scans and conversions of
+    // successive values need not wait on one another. The run's state is kept in locals: the
+    // fields it fills are characters, which may alias any member, so members would be loaded
+    // again after every value stored.
+    [[gnu::noinline]] ShortRunStop take_short_values_in(const char* from, const ShortValueEnd value_end, ShortRun& run) {
+        using namespace value_starts;
+        const FreeTarget* const last = last_;
+        const FreeTarget* target = run.target;
+        bool earlier_kept = run.earlier_kept;
+        const char* window = from;
         std::uint64_t blanks = window_blanks(window);
-        // `next_` starts a value: the column before it counts as a blank.
+        // The column before `from` counts as a blank.
         std::uint64_t starts = value_starts::starts(blanks, 1, value_end.end - window);
+        ShortRunStop stop{value_end.end, true};
         for (;;) {
             if (starts == 0) {
                 if (value_end.end - window <= kWindow) break;
@@ -398,26 +427,74 @@ private:
                 continue;
             }
             const char* const text = window + std::countr_zero(starts);
-            const char* const stop = put_short_value(text, target, value_end, earlier_kept);
-            if (stop == nullptr) {
-                next = text;
+            const char* const after = put_short_value(text, target, value_end, earlier_kept);
+            if (after == nullptr) {
+                stop = {text, false};
                 break;
             }
             ++target;
             starts &= starts - 1;
-            // A tab or the end of the text held ends the run as well: only blanks part the
-            // values that `starts` marks.
-            if (*stop != ' ' || target == last ||
+            // A tab or the end of the text ends the run as well: only blanks part the values
+            // that `starts` marks.
+            if (*after != ' ' || target == last ||
                 (target->starts_group && group_reads_due_at(target, next_start(window, starts)))) {
-                next = past_blanks(stop);
+                stop = {past_blanks(after), after == value_end.end};
                 break;
             }
         }
+        run = {target, earlier_kept};
+        return stop;
+    }
+
+    // At the end of a whole record whose values from some column on were a run of short values
+    // that took them all, targets left: the records that the reader holds whole after it,
+    // one a line, taken on in the same run for as long as each is one, and passed over at
+    // once, so that a line of short values costs one look for its line feed instead of a
+    // record start. A line is taken only where its run takes every value up to its end and
+    // where the reads a record start tries (record_start_reads_due) are not due; at a line
+    // taken otherwise, the run goes back to the line's first target, the values it put there
+    // being put again the same way when the line is read as a record.
+    void take_short_value_lines(ShortRun& run) {
+        const std::string_view held = place_.in.held_ahead();
+        if (held.empty()) return;
+        const char* const held_end = held.data() + held.size();
+        const char* line = held.data();
+        std::int64_t lines = 0;
+        while (run.target != last_) {
+            const auto* const feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(held_end - line)));
+            if (feed == nullptr) break;
+            // The scans of a run read up to a window past the end of its text: past the held
+            // bytes lies the reader's slack, as it does past every record.
+            const char* const line_end = feed != line && feed[-1] == '\r' ? feed - 1 : feed;
+            if (run.target->starts_group && record_start_reads_due(run.target, line, line_end)) break;
+            const FreeTarget* const line_first = run.target;
+            const ShortRunStop stop = take_short_values_in(line, {line_end, true}, run);
+            if (stop.next != line_end) {
+                run.target = line_first;
+                break;
+            }
+            ++lines;
+            line = feed + 1;
+            if (!stop.at_end) break;
+        }
+        if (lines != 0) place_.in.pass_records(static_cast<std::size_t>(line - held.data()), lines);
+    }
+
+    // At a line held ahead from `line` to `line_end`, whose first target `target` starts a
+    // group: whether a read that a record start tries before the values (start_record and
+    // read()) is due there, or its first value follows a tab, which only the record's own
+    // read passes over. Asked in the same order as there, so that a read not due counts the
+    // group as passed over as it would there.
+    bool record_start_reads_due(const FreeTarget* target, const char* line, const char* line_end) {
+        if (groups_.take_record != nullptr && record_tries_.due(target)) return true;
+        if (groups_.take_values != nullptr && value_tries_.due_ahead()) return true;
+        const char* const text = past_blanks(line);
+        if (*text == '\t') return true;
+        if (text == line_end) return false;
         target_ = target;
-        next_ = next;
-        if (target == first) return false;
-        comma_flag_ = false;
-        return true;
+        return (groups_.take_values != nullptr && value_tries_.due(target)) ||
+               (static_cast<std::size_t>(last_ - target) >= kStationGroupValues && long_first_value(text) &&
+                station_group_due());
     }
 
     // At `target`, a group's first value, the next value at `text` (nullptr where not known
