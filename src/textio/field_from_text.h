@@ -51,17 +51,22 @@ struct IntegerMasks {
 };
 inline constexpr IntegerMasks kIntegerMasks;
 
-// The `I4` field of the integer from `text` on, whose columns that are not digits
-// `not_digits` marks: its length, or 0 when it is not a plain integer of up to four columns
-// (a leading zero or a plus sign is left to the conversion, which drops them). Four columns
-// before `text` must be readable.
-[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
-    const unsigned first = text[0] == '-' ? 1 : 0;
-    const unsigned end = static_cast<unsigned>(std::countr_zero(not_digits & ~first));
+// The `I4` field of the integer from `text` on: its length, or 0 when it is not a plain
+// integer of up to four columns (a leading zero or a plus sign is left to the conversion,
+// which drops them). Its columns are found in its first word alone, which a field of four
+// holds whatever follows. Four columns before `text` must be readable.
+[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint64_t& field) {
+    using namespace text_words;
+    const std::uint64_t word = load_word(text);
+    const unsigned first = (word & kColumnBits) == '-' ? 1 : 0;
+    // The columns that are not digits, but for a minus in the first.
+    const std::uint64_t marks = not_digit_marks(digit_values(word)) & ~(std::uint64_t{first} << 7);
+    const auto end = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+    const auto lead = static_cast<char>(word >> (8 * first));
     // No digit, more than four columns, or a zero before other digits or after a minus.
-    if ((end - 1 > 3) | (end == first) | ((text[first] == '0') & (end > 1))) return 0;
+    if ((end - 1 > 3) | (end == first) | ((lead == '0') & (end > 1))) return 0;
     const FieldMask& mask = kIntegerMasks.of_length[end];
-    field = (text_words::load_word(text + end - 4) & mask.kept) | mask.made;
+    field = (load_word(text + end - 4) & mask.kept) | mask.made;
     return end;
 }
 
@@ -83,32 +88,27 @@ constexpr std::uint64_t compared_digits(std::uint64_t number) {
 // Half of one thousandth, as the digits after the thousandths compare.
 inline constexpr std::uint64_t kComparedHalf = compared_digits(50'000'000);
 
-// For `drop` digits after the thousandths (0 to 8) of a number of `whole` digits before the
-// point (1 to 4), the first of them `lead`: the digits, as cut_digits gives them, strictly
-// between which the float nearest to the number may round otherwise than they do. The
-// margin around half a thousandth is half the spacing of floats below 2^bits, bits the most
-// that such a whole part needs, as the conversion from thousandths takes it for the number's
-// own whole part (never more), and one unit of the last digit more. A bound past the eight
-// digits' range lies above every cut.
+// For a number of `whole` digits before the point (1 to 4), the first of them the digit
+// `lead`: the eight digits after its thousandths, as cut_digits gives them, strictly between
+// which the float nearest to the number may round otherwise than they do. The margin around
+// half a thousandth is half the spacing of floats below 2^bits, bits the most that such a
+// whole part needs, as the conversion from thousandths takes it for the number's own whole
+// part (never more), and one unit of the eighth digit more; fewer digits compare as they do
+// with zeros after them.
 struct ThousandthsRounding {
     struct Doubt {
         std::uint64_t low;
         std::uint64_t high;
     };
-    Doubt doubt[5][10][9] = {};
+    // By the whole digits and the low four bits of the lead digit's character.
+    Doubt doubt[5][16] = {};
     constexpr ThousandthsRounding() {
+        constexpr std::uint64_t kHalf = 50'000'000;
         for (unsigned whole = 1; whole <= 4; ++whole) {
             for (std::uint64_t lead = 0; lead <= 9; ++lead) {
                 const auto bits = std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1);
-                doubt[whole][lead][0] = {0, ~std::uint64_t{0}};
-                for (unsigned drop = 1; drop <= 8; ++drop) {
-                    const std::uint64_t margin = ((text_words::kPowersOfTen[3 + drop] << bits) >> 25) + 1;
-                    const std::uint64_t half = 5 * text_words::kPowersOfTen[drop - 1];
-                    const std::uint64_t scale = text_words::kPowersOfTen[8 - drop];
-                    const std::uint64_t high = (half + margin) * scale;
-                    doubt[whole][lead][drop] = {compared_digits((half - margin) * scale),
-                                                high < 100'000'000 ? compared_digits(high) : ~std::uint64_t{0}};
-                }
+                const std::uint64_t margin = ((text_words::kPowersOfTen[11] << bits) >> 25) + 1;
+                doubt[whole][lead] = {compared_digits(kHalf - margin), compared_digits(kHalf + margin)};
             }
         }
     }
@@ -116,12 +116,12 @@ struct ThousandthsRounding {
 inline constexpr ThousandthsRounding kRounding;
 
 // Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
-// cut, from `cut` on, from a number of `whole` digits before the point, the first of them
-// `lead`: false where they lie too close to half a thousandth, or where rounding up carries
-// past the last column's 9. Without digits cut, the field stands as it is.
+// cut (0 to 8), from `cut` on, from a number of `whole` digits before the point, the first of
+// them `lead`: false where they lie too close to half a thousandth, or where rounding up
+// carries past the last column's 9. Without digits cut, the field stands as it is.
 inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned drop, unsigned whole, char lead) {
     const std::uint64_t rest = cut_digits(cut, drop);
-    const ThousandthsRounding::Doubt& doubt = kRounding.doubt[whole][static_cast<unsigned char>(lead - '0')][drop];
+    const ThousandthsRounding::Doubt& doubt = kRounding.doubt[whole][static_cast<unsigned char>(lead) & 15];
     // One thousandth more, in the last column, added without a branch: which way the digits
     // lie is as good as random.
     const bool up = rest > kComparedHalf;
@@ -131,41 +131,65 @@ inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned dr
     return true;
 }
 
-// The `F8.3` field of a number written with an exponent letter and a signed exponent of one
-// or two digits, as "2.726090E+02", whose mantissa from column `first` on has `whole`
-// digits before its point and ends at `mantissa_end`: the mantissa's digits with the point
-// moved by the exponent, where that leaves one to four digits before it and at least three
-// after; its length, or 0.
+// For a number of one digit before its point and an exponent that moves the point `shift`
+// columns to the right (0 to 3), `first` 1 after a minus, loaded from two columns before the
+// point's column less the shift: the digits after the mantissa's point that the field shows
+// before its own point kept, those after it taken from the word moved one column on, and
+// blanks, the minus and the point made; the lead digit is put in by itself.
+struct ExponentMasks {
+    struct Mask {
+        std::uint64_t kept;
+        std::uint64_t fraction;
+        std::uint64_t made;
+    };
+    Mask of_shape[2][4] = {};
+    constexpr ExponentMasks() {
+        for (unsigned first = 0; first <= 1; ++first) {
+            for (unsigned shift = 0; shift + first <= 3; ++shift) {
+                const std::uint64_t blanks = short_value::kColumnsBelow[3 - shift];
+                std::uint64_t made = (text_words::kEachByte * ' ' & blanks) | std::uint64_t{'.'} << 32;
+                if (first != 0) made ^= std::uint64_t{' ' ^ '-'} << (8 * (2 - shift));
+                of_shape[first][shift] = {short_value::kColumnsBelow[4] & ~short_value::kColumnsBelow[4 - shift],
+                                          ~short_value::kColumnsBelow[5], made};
+            }
+        }
+    }
+};
+inline constexpr ExponentMasks kExponentMasks;
+
+// The `F8.3` field of a number written with one digit before its point, as writers of
+// exponents put them, and an exponent of a letter, a sign and one or two digits, as
+// "2.726090E+02", whose mantissa from column `first` on ends at `mantissa_end`: the
+// mantissa's digits with the point moved by the exponent, where that leaves one to four
+// digits before it and at least three after; its length, or 0.
 [[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits,
-                                                                  unsigned first, unsigned whole, unsigned mantissa_end,
+                                                                  unsigned first, unsigned mantissa_end,
                                                                   std::uint64_t& field) {
     using namespace text_words;
     const char sign = text[mantissa_end + 1];
-    if (sign != '+' && sign != '-') return 0;
     const unsigned exponent_first = mantissa_end + 2;
     const unsigned end = next_not_digit(not_digits, exponent_first);
     const unsigned exponent_digits = end - exponent_first;
-    if (exponent_digits - 1 > 1) return 0;
-    const int tens = text[exponent_first] - '0';
-    const int magnitude = exponent_digits == 2 ? 10 * tens + (text[exponent_first + 1] - '0') : tens;
-    // The digits before the field's point, and those after its thousandths.
-    const int field_whole = static_cast<int>(whole) + (sign == '-' ? -magnitude : magnitude);
-    const int drop = static_cast<int>(mantissa_end - first - 1) - field_whole - 3;
-    const char* const mantissa = text + first;
-    if (field_whole < 1 || field_whole > 4 - static_cast<int>(first) || drop < 0 || drop > 8 ||
-        field_whole + 3 < static_cast<int>(whole) || (mantissa[0] == '0' && (field_whole > 1 || first != 0))) {
+    const unsigned tens = static_cast<unsigned char>(text[exponent_first]) - '0';
+    const unsigned ones = static_cast<unsigned char>(text[exponent_first + 1]) - '0';
+    const unsigned shift = exponent_digits == 2 ? 10 * tens + ones : tens;
+    // The mantissa's digits without its point, and those after the field's thousandths.
+    const unsigned digits = mantissa_end - first - 1;
+    const unsigned drop = digits - shift - 4;
+    const char lead = text[first];
+    // A sign (a minus only before a zero exponent), one or two exponent digits, a point moved
+    // by up to three columns and room for a minus before the digits, three digits after the
+    // point and at most eight after those, and no zero before other digits or after a minus.
+    if ((sign != '+' && (sign != '-' || shift != 0)) | (exponent_digits - 1 > 1) | (shift + first > 3) |
+        (digits < shift + 4) | (drop > 8) | ((lead == '0') & (shift + first != 0))) {
         return 0;
     }
-    const auto kept = static_cast<unsigned>(field_whole);
-    const unsigned blanks = 4 - kept;
-    // The mantissa's digits without its point, and the field made of them: blanks, the
-    // whole digits, the point and three fraction digits, a minus before them when negative.
-    const std::uint64_t before_point = columns_below(whole);
-    const std::uint64_t digits = (load_word(mantissa) & before_point) | (load_word(mantissa + 1) & ~before_point);
-    std::uint64_t columns = (kEachByte * ' ' & columns_below(blanks)) | (digits & columns_below(kept)) << (8 * blanks) |
-                            std::uint64_t{'.'} << 32 | ((digits >> (8 * kept)) & columns_below(3)) << 40;
-    columns ^= (std::uint64_t{' ' ^ '-'} * first) << (8 * (blanks - first));
-    if (!round_cut_field(columns, mantissa + kept + 4, static_cast<unsigned>(drop), kept, mantissa[0])) return 0;
+    const char* const mantissa = text + first;
+    const std::uint64_t word = load_word(mantissa + shift - 2);
+    const ExponentMasks::Mask& mask = kExponentMasks.of_shape[first][shift];
+    std::uint64_t columns = (word & mask.kept) | ((word << 8) & mask.fraction) | mask.made |
+                            std::uint64_t{static_cast<unsigned char>(lead)} << (8 * (3 - shift));
+    if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, lead)) return 0;
     field = columns;
     return end;
 }
@@ -196,7 +220,8 @@ inline constexpr DecimalMasks kDecimalMasks;
 // four columns before the point, more than eleven digits after it, digits after the
 // thousandths too close to half of one, or a rounding up that carries). Fewer than three
 // digits after the point, or no point, are made up with zeros. Numbers with an exponent
-// are taken by f8_3_columns_with_exponent. Four columns before `text` must be readable.
+// and one digit before the point are taken by f8_3_columns_with_exponent, other numbers
+// with an exponent left to the conversion. Four columns before `text` must be readable.
 [[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     using namespace text_words;
     const unsigned first = text[0] == '-' ? 1 : 0;
@@ -209,8 +234,10 @@ inline constexpr DecimalMasks kDecimalMasks;
     const auto end = static_cast<unsigned>(std::countr_zero(marks & (marks - (has_point ? 1 : 0))));
     const unsigned whole = point - first;
     if (whole == 0 || end > short_value::kColumns) return 0;
-    if (is_exponent_letter(text[end])) {
-        return has_point ? f8_3_columns_with_exponent(text, not_digits, first, whole, end, field) : 0;
+    // Most values end at a blank; the others may have an exponent.
+    const char after = text[end];
+    if (after != ' ' && is_exponent_letter(after)) {
+        return has_point && whole == 1 ? f8_3_columns_with_exponent(text, not_digits, first, end, field) : 0;
     }
     const char lead = text[first];
     if ((point > 4) | ((lead == '0') & (point > 1))) return 0;

@@ -557,29 +557,27 @@ private:
     [[gnu::always_inline]] const char* put_short_value(const char* text, const FreeTarget* target,
                                                        const ShortValueEnd& value_end, bool& earlier_kept) {
         using namespace field_from_text;
-        const std::uint32_t not_digits = short_value::not_digit_columns(text);
         std::uint64_t field = 0;
         unsigned length = 0;
         if (target->columns == 4 && target->kind == ValueKind::integer) {
-            length = i4_columns(text, not_digits, field);
+            length = i4_columns(text, field);
         } else if (target->columns == 8 && target->decimals == 3 && target->kind == ValueKind::real) {
-            length = f8_3_columns(text, not_digits, field);
+            length = f8_3_columns(text, short_value::not_digit_columns(text), field);
         }
         if (length != 0 && value_end.ends(text + length)) [[likely]] {
             if (!earlier_kept) keep_earlier_values_at(target, earlier_kept);
             store_columns(static_cast<char*>(target->place), field, target->columns);
             return text + length;
         }
-        return put_scanned_short_value(text, not_digits, target, value_end, earlier_kept);
+        return put_scanned_short_value(text, target, value_end, earlier_kept);
     }
 
     // put_short_value where the field is not made from the text: the value scanned and
     // converted for its target.
-    [[gnu::noinline]] const char* put_scanned_short_value(const char* text, std::uint32_t not_digits,
-                                                          const FreeTarget* target, const ShortValueEnd& value_end,
-                                                          bool& earlier_kept) {
+    [[gnu::noinline]] const char* put_scanned_short_value(const char* text, const FreeTarget* target,
+                                                          const ShortValueEnd& value_end, bool& earlier_kept) {
         ScannedNumber number;
-        const unsigned length = scan_short_value(text, not_digits, number);
+        const unsigned length = scan_short_value(text, short_value::not_digit_columns(text), number);
         if (length == 0 || !value_end.ends(text + length)) return nullptr;
         if (target->columns != 0 && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
         return put_scanned_number(number, *target) ? text + length : nullptr;
