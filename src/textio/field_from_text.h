@@ -233,16 +233,16 @@ inline constexpr DecimalMasks kDecimalMasks;
     const bool has_point = text[point] == '.';
     const auto end = static_cast<unsigned>(std::countr_zero(marks & (marks - (has_point ? 1 : 0))));
     const unsigned whole = point - first;
-    if (whole == 0 || end > short_value::kColumns) return 0;
+    // No more than four columns before the point, which keeps the end within the sixteen.
+    if (point > 4) return 0;
     // Most values end at a blank; the others may have an exponent.
     const char after = text[end];
     if (after != ' ' && is_exponent_letter(after)) {
         return has_point && whole == 1 ? f8_3_columns_with_exponent(text, not_digits, first, end, field) : 0;
     }
     const char lead = text[first];
-    if ((point > 4) | ((lead == '0') & (point > 1))) return 0;
     const unsigned fraction = end - point - (has_point ? 1 : 0);
-    if (fraction > 11) return 0;
+    if ((whole == 0) | ((lead == '0') & (point > 1)) | (fraction > 11)) return 0;
     const unsigned shown = fraction < 3 ? fraction : 3;
     const FieldMask& mask = kDecimalMasks.of_shape[point][shown];
     std::uint64_t columns = (load_word(text + point - 4) & mask.kept) | mask.made;

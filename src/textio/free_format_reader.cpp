@@ -558,16 +558,20 @@ private:
                                                        const ShortValueEnd& value_end, bool& earlier_kept) {
         using namespace field_from_text;
         std::uint64_t field = 0;
-        unsigned length = 0;
         if (target->columns == 4 && target->kind == ValueKind::integer) {
-            length = i4_columns(text, field);
+            const unsigned length = i4_columns(text, field);
+            if (length != 0 && value_end.ends(text + length)) [[likely]] {
+                if (!earlier_kept) keep_earlier_values_at(target, earlier_kept);
+                store_columns(static_cast<char*>(target->place), field, 4);
+                return text + length;
+            }
         } else if (target->columns == 8 && target->decimals == 3 && target->kind == ValueKind::real) {
-            length = f8_3_columns(text, short_value::not_digit_columns(text), field);
-        }
-        if (length != 0 && value_end.ends(text + length)) [[likely]] {
-            if (!earlier_kept) keep_earlier_values_at(target, earlier_kept);
-            store_columns(static_cast<char*>(target->place), field, target->columns);
-            return text + length;
+            const unsigned length = f8_3_columns(text, short_value::not_digit_columns(text), field);
+            if (length != 0 && value_end.ends(text + length)) [[likely]] {
+                if (!earlier_kept) keep_earlier_values_at(target, earlier_kept);
+                store_columns(static_cast<char*>(target->place), field, 8);
+                return text + length;
+            }
         }
         return put_scanned_short_value(text, target, value_end, earlier_kept);
     }
