@@ -115,10 +115,29 @@ struct ThousandthsRounding {
 };
 inline constexpr ThousandthsRounding kRounding;
 
+// One thousandth more in `columns`, an `F8.3` field whose last column holds a 9: the nines
+// from the last column back, over the point, turned to zeros and the digit before them
+// raised by one; false where no digit is there to raise (a blank or a minus, which the
+// field's own formatting moves).
+inline bool carry_thousandth(std::uint64_t& columns) {
+    using namespace text_words;
+    const std::uint64_t nines = columns_holding(columns, '9');
+    const std::uint64_t carried = nines | std::uint64_t{0x80} << 32;
+    // The columns carried over, counted back from the last, and the column that takes the one.
+    const auto run = static_cast<unsigned>(std::countl_zero(~carried & kHighBits)) / 8;
+    if (run == 8) return false;
+    const unsigned raised = 7 - run;
+    const auto digit = static_cast<unsigned char>(columns >> (8 * raised));
+    if (digit < '0' || digit > '8') return false;
+    const std::uint64_t nine_columns = ((nines >> 7) * kColumnBits) & ~columns_below(raised + 1);
+    columns = columns + (std::uint64_t{1} << (8 * raised)) - (kEachByte * ('9' - '0') & nine_columns);
+    return true;
+}
+
 // Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
 // cut (0 to 8), from `cut` on, from a number of `whole` digits before the point, the first of
 // them `lead`: false where they lie too close to half a thousandth, or where rounding up
-// carries past the last column's 9. Without digits cut, the field stands as it is.
+// carries into the columns before the number. Without digits cut, the field stands as it is.
 inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned drop, unsigned whole, char lead) {
     const std::uint64_t rest = cut_digits(cut, drop);
     const ThousandthsRounding::Doubt& doubt = kRounding.doubt[whole][static_cast<unsigned char>(lead) & 15];
@@ -126,7 +145,7 @@ inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned dr
     // lie is as good as random.
     const bool up = rest > kComparedHalf;
     if ((rest > doubt.low) & (rest < doubt.high)) return false;
-    if (up & ((columns >> 56) == '9')) return false;
+    if (up & ((columns >> 56) == '9')) [[unlikely]] return carry_thousandth(columns);
     columns += std::uint64_t{up} << 56;
     return true;
 }
