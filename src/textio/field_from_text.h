@@ -160,6 +160,7 @@ struct ExponentMasks {
         std::uint64_t kept;
         std::uint64_t fraction;
         std::uint64_t made;
+        std::uint64_t unused;  // a size of a power of two, for the index
     };
     Mask of_shape[2][4] = {};
     constexpr ExponentMasks() {
@@ -169,7 +170,7 @@ struct ExponentMasks {
                 std::uint64_t made = (text_words::kEachByte * ' ' & blanks) | std::uint64_t{'.'} << 32;
                 if (first != 0) made ^= std::uint64_t{' ' ^ '-'} << (8 * (2 - shift));
                 of_shape[first][shift] = {short_value::kColumnsBelow[4] & ~short_value::kColumnsBelow[4 - shift],
-                                          ~short_value::kColumnsBelow[5], made};
+                                          ~short_value::kColumnsBelow[5], made, 0};
             }
         }
     }
@@ -177,30 +178,29 @@ struct ExponentMasks {
 inline constexpr ExponentMasks kExponentMasks;
 
 // The `F8.3` field of a number written with one digit before its point, as writers of
-// exponents put them, and an exponent of a letter, a sign and one or two digits, as
+// exponents put them, and an exponent of a letter, a plus and one or two digits, as
 // "2.726090E+02", whose mantissa from column `first` on ends at `mantissa_end`: the
 // mantissa's digits with the point moved by the exponent, where that leaves one to four
-// digits before it and at least three after; its length, or 0.
+// digits before it and at least three after; its length, or 0 (a negative exponent is left
+// to the conversion).
 [[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits,
                                                                   unsigned first, unsigned mantissa_end,
                                                                   std::uint64_t& field) {
     using namespace text_words;
-    const char sign = text[mantissa_end + 1];
     const unsigned exponent_first = mantissa_end + 2;
     const unsigned end = next_not_digit(not_digits, exponent_first);
     const unsigned exponent_digits = end - exponent_first;
+    // The shift of the point, up to 3: the exponent's one digit, or the second of two after
+    // a zero.
     const unsigned tens = static_cast<unsigned char>(text[exponent_first]) - '0';
     const unsigned ones = static_cast<unsigned char>(text[exponent_first + 1]) - '0';
-    const unsigned shift = exponent_digits == 2 ? 10 * tens + ones : tens;
-    // The mantissa's digits without its point, and those after the field's thousandths.
-    const unsigned digits = mantissa_end - first - 1;
-    const unsigned drop = digits - shift - 4;
+    const unsigned shift = exponent_digits == 2 ? ones : tens;
+    // The digits after the field's thousandths: at most eight, as the sixteen columns leave
+    // room for, or none to be had where the wrap makes more.
+    const unsigned drop = mantissa_end - first - 1 - shift - 4;
     const char lead = text[first];
-    // A sign (a minus only before a zero exponent), one or two exponent digits, a point moved
-    // by up to three columns and room for a minus before the digits, three digits after the
-    // point and at most eight after those, and no zero before other digits or after a minus.
-    if ((sign != '+' && (sign != '-' || shift != 0)) | (exponent_digits - 1 > 1) | (shift + first > 3) |
-        (digits < shift + 4) | (drop > 8) | ((lead == '0') & (shift + first != 0))) {
+    if ((text[mantissa_end + 1] != '+') | (exponent_digits - 1 > 1) | ((exponent_digits == 2) & (tens != 0)) |
+        (shift + first > 3) | (drop > 8) | ((lead == '0') & (shift + first != 0))) {
         return 0;
     }
     const char* const mantissa = text + first;

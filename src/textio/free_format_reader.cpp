@@ -407,11 +407,20 @@ private:
     // successive values need not wait on one another. The run's state is kept in locals: the
     // fields it fills are characters, which may alias any member, so members would be loaded
     // again after every value stored.
-    [[gnu::noinline]] ShortRunStop take_short_values_in(const char* from, const ShortValueEnd value_end, ShortRun& run) {
+    ShortRunStop take_short_values_in(const char* from, const ShortValueEnd value_end, ShortRun& run) {
+        return run.earlier_kept ? take_short_values_kept<true>(from, value_end, run)
+                                : take_short_values_kept<false>(from, value_end, run);
+    }
+
+    // take_short_values_in, where `kEarlierKept` says whether the earlier values are known
+    // to be in their columns from the start, so that no value asks.
+    template <bool kEarlierKept>
+    [[gnu::noinline]] ShortRunStop take_short_values_kept(const char* from, const ShortValueEnd value_end,
+                                                          ShortRun& run) {
         using namespace value_starts;
         const FreeTarget* const last = last_;
         const FreeTarget* target = run.target;
-        bool earlier_kept = run.earlier_kept;
+        bool earlier_kept = kEarlierKept || run.earlier_kept;
         const char* window = from;
         std::uint64_t blanks = window_blanks(window);
         // The column before `from` counts as a blank.
@@ -427,7 +436,7 @@ private:
                 continue;
             }
             const char* const text = window + std::countr_zero(starts);
-            const char* const after = put_short_value(text, target, value_end, earlier_kept);
+            const char* const after = put_short_value<kEarlierKept>(text, target, value_end, earlier_kept);
             if (after == nullptr) {
                 stop = {text, false};
                 break;
@@ -554,6 +563,7 @@ private:
     // itself where it can be, otherwise from its number. Returns the column after the value,
     // or nullptr when it is to be read otherwise. `earlier_kept` says whether the earlier
     // values are in their columns (keep_earlier_values), and is set once they are.
+    template <bool kEarlierKept>
     [[gnu::always_inline]] const char* put_short_value(const char* text, const FreeTarget* target,
                                                        const ShortValueEnd& value_end, bool& earlier_kept) {
         using namespace field_from_text;
@@ -561,14 +571,14 @@ private:
         if (target->columns == 4 && target->kind == ValueKind::integer) {
             const unsigned length = i4_columns(text, field);
             if (length != 0 && value_end.ends(text + length)) [[likely]] {
-                if (!earlier_kept) keep_earlier_values_at(target, earlier_kept);
+                if (!kEarlierKept && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
                 store_columns(static_cast<char*>(target->place), field, 4);
                 return text + length;
             }
         } else if (target->columns == 8 && target->decimals == 3 && target->kind == ValueKind::real) {
             const unsigned length = f8_3_columns(text, short_value::not_digit_columns(text), field);
             if (length != 0 && value_end.ends(text + length)) [[likely]] {
-                if (!earlier_kept) keep_earlier_values_at(target, earlier_kept);
+                if (!kEarlierKept && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
                 store_columns(static_cast<char*>(target->place), field, 8);
                 return text + length;
             }
