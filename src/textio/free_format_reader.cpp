@@ -502,8 +502,8 @@ private:
         if (text == line_end) return false;
         target_ = target;
         return (groups_.take_values != nullptr && value_tries_.due(target)) ||
-               (static_cast<std::size_t>(last_ - target) >= kStationGroupValues && long_first_value(text) &&
-                station_group_due());
+               (take_station_group_ != nullptr && static_cast<std::size_t>(last_ - target) >= kStationGroupValues &&
+                long_first_value(text) && station_group_due());
     }
 
     // At `target`, a group's first value, the next value at `text` (nullptr where not known
