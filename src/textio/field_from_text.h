@@ -3,8 +3,9 @@
 // where its digits are the field's: an integer of up to four columns, as "631" or "-7", is
 // the field right-justified; a decimal of up to four whole columns, as "27.6520004" or
 // "283.15", is its text cut after the third fraction digit (or made up with zeros to it),
-// rounded there by the digits cut where those lie clear of the halfway point (as the field
-// filled from thousandths is, scanned_number_puts.h); a mantissa with an exponent, as
+// rounded there by the digits cut where those lie farther from the halfway point than the
+// float nearest to the number can (as the field filled from thousandths is,
+// scanned_number_puts.h); a mantissa of one digit before its point with an exponent, as
 // "2.726090E+02", is the same with its point moved. Each gives the field's columns as a
 // word, the first in the lowest byte, or declines, and the value is then converted.
 

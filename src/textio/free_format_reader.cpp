@@ -404,16 +404,16 @@ private:
     // The run of short values from `from`, a value's first column or a blank, up to the end
     // that `value_end` gives. Where each value starts is found from the blanks of 64 columns
     // at a time, not from the end of the value before, so that the scans and conversions of
-    // successive values need not wait on one another. The run's state is kept in locals: the
-    // fields it fills are characters, which may alias any member, so members would be loaded
-    // again after every value stored.
+    // successive values need not wait on one another.
     ShortRunStop take_short_values_in(const char* from, const ShortValueEnd value_end, ShortRun& run) {
         return run.earlier_kept ? take_short_values_kept<true>(from, value_end, run)
                                 : take_short_values_kept<false>(from, value_end, run);
     }
 
     // take_short_values_in, where `kEarlierKept` says whether the earlier values are known
-    // to be in their columns from the start, so that no value asks.
+    // to be in their columns from the start, so that no value asks. The run's state is kept
+    // in locals: the fields it fills are characters, which may alias any member, so members
+    // would be loaded again after every value stored.
     template <bool kEarlierKept>
     [[gnu::noinline]] ShortRunStop take_short_values_kept(const char* from, const ShortValueEnd value_end,
                                                           ShortRun& run) {
