@@ -64,8 +64,10 @@ inline constexpr IntegerMasks kIntegerMasks;
     const std::uint64_t marks = not_digit_marks(digit_values(word)) & ~(std::uint64_t{first} << 7);
     const auto end = static_cast<unsigned>(std::countr_zero(marks)) / 8;
     const auto lead = static_cast<char>(word >> (8 * first));
-    // No digit, more than four columns, or a zero before other digits or after a minus.
-    if ((end - 1 > 3) | (end == first) | ((lead == '0') & (end > 1))) return 0;
+    // No digit, more than four columns, or a zero before other digits or after a minus (a
+    // zero is as common a lead digit as any, so it and the count are tested together).
+    if (end - 1 > 3 || end == first) return 0;
+    if ((lead == '0') & (end > 1)) return 0;
     const FieldMask& mask = kIntegerMasks.of_length[end];
     field = (load_word(text + end - 4) & mask.kept) | mask.made;
     return end;
@@ -200,10 +202,11 @@ inline constexpr ExponentMasks kExponentMasks;
     // room for, or none to be had where the wrap makes more.
     const unsigned drop = mantissa_end - first - 1 - shift - 4;
     const char lead = text[first];
-    if ((text[mantissa_end + 1] != '+') | (exponent_digits - 1 > 1) | ((exponent_digits == 2) & (tens != 0)) |
-        (shift + first > 3) | (drop > 8) | ((lead == '0') & (shift + first != 0))) {
-        return 0;
-    }
+    // Each check a branch of its own: all of them pass for the values of a file spelled so.
+    if (text[mantissa_end + 1] != '+' || exponent_digits - 1 > 1) return 0;
+    if (exponent_digits == 2 && tens != 0) return 0;
+    if (shift + first > 3 || drop > 8) return 0;
+    if (lead == '0' && shift + first != 0) return 0;
     const char* const mantissa = text + first;
     const std::uint64_t word = load_word(mantissa + shift - 2);
     const ExponentMasks::Mask& mask = kExponentMasks.of_shape[first][shift];
@@ -262,7 +265,9 @@ inline constexpr DecimalMasks kDecimalMasks;
     }
     const char lead = text[first];
     const unsigned fraction = end - point - (has_point ? 1 : 0);
-    if ((whole == 0) | ((lead == '0') & (point > 1)) | (fraction > 11)) return 0;
+    if (whole == 0 || fraction > 11) return 0;
+    // A zero is as common a lead digit as any, so it and the count are tested together.
+    if ((lead == '0') & (point > 1)) return 0;
     const unsigned shown = fraction < 3 ? fraction : 3;
     const FieldMask& mask = kDecimalMasks.of_shape[point][shown];
     std::uint64_t columns = (load_word(text + point - 4) & mask.kept) | mask.made;
