@@ -97,11 +97,13 @@ inline constexpr std::uint64_t kComparedHalf = compared_digits(50'000'000);
 // half a thousandth is half the spacing of floats below 2^bits, bits the most that such a
 // whole part needs, as the conversion from thousandths takes it for the number's own whole
 // part (never more), and one unit of the eighth digit more; fewer digits compare as they do
-// with zeros after them.
+// with zeros after them. Each range is kept as its first cut and its width, so that one
+// unsigned comparison tests it: which side of the halfway point the digits lie on is as good
+// as random, and a branch on either bound alone would be guessed wrong half the time.
 struct ThousandthsRounding {
     struct Doubt {
-        std::uint64_t low;
-        std::uint64_t high;
+        std::uint64_t first;
+        std::uint64_t width;
     };
     // By the whole digits and the low four bits of the lead digit's character.
     Doubt doubt[5][16] = {};
@@ -111,7 +113,9 @@ struct ThousandthsRounding {
             for (std::uint64_t lead = 0; lead <= 9; ++lead) {
                 const auto bits = std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1);
                 const std::uint64_t margin = ((text_words::kPowersOfTen[11] << bits) >> 25) + 1;
-                doubt[whole][lead] = {compared_digits(kHalf - margin), compared_digits(kHalf + margin)};
+                const std::uint64_t low = compared_digits(kHalf - margin);
+                const std::uint64_t high = compared_digits(kHalf + margin);
+                doubt[whole][lead] = {low + 1, high - low - 1};
             }
         }
     }
@@ -144,12 +148,13 @@ inline bool carry_thousandth(std::uint64_t& columns) {
 inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned drop, unsigned whole, char lead) {
     const std::uint64_t rest = cut_digits(cut, drop);
     const ThousandthsRounding::Doubt& doubt = kRounding.doubt[whole][static_cast<unsigned char>(lead) & 15];
+    if (rest - doubt.first < doubt.width) return false;
     // One thousandth more, in the last column, added without a branch: which way the digits
-    // lie is as good as random.
-    const bool up = rest > kComparedHalf;
-    if ((rest > doubt.low) & (rest < doubt.high)) return false;
-    if (up & ((columns >> 56) == '9')) [[unlikely]] return carry_thousandth(columns);
-    columns += std::uint64_t{up} << 56;
+    // lie is as good as random. Only where it lands on a 9, the top byte then one past it,
+    // is it carried.
+    const std::uint64_t rounded = columns + (std::uint64_t{rest > kComparedHalf} << 56);
+    if ((rounded >> 56) == '9' + 1) [[unlikely]] return carry_thousandth(columns);
+    columns = rounded;
     return true;
 }
 
