@@ -33,6 +33,16 @@ inline void store_columns(char* to, std::uint64_t word, unsigned count) {
     }
 }
 
+// Whether `lead` is a zero and `count` is 2 or more, as one test of a number made of both:
+// a zero is as common a lead digit as any, and a compiler may test two conditions joined
+// otherwise one by one, the branch on the digit then guessed wrong as often as it is a zero.
+inline bool zero_before_more(char lead, unsigned count) {
+    // The top bit set for a zero, and for a count of 2 or more.
+    const std::uint32_t zero = static_cast<std::uint32_t>(static_cast<unsigned char>(lead) ^ '0') - 1;
+    const std::uint32_t more = 1U - count;
+    return ((zero & more) >> 31) != 0;
+}
+
 // The columns a field keeps of a word of its text, and the characters it has in the others.
 struct FieldMask {
     std::uint64_t kept;
@@ -64,10 +74,9 @@ inline constexpr IntegerMasks kIntegerMasks;
     const std::uint64_t marks = not_digit_marks(digit_values(word)) & ~(std::uint64_t{first} << 7);
     const auto end = static_cast<unsigned>(std::countr_zero(marks)) / 8;
     const auto lead = static_cast<char>(word >> (8 * first));
-    // No digit, more than four columns, or a zero before other digits or after a minus (a
-    // zero is as common a lead digit as any, so it and the count are tested together).
+    // No digit, more than four columns, or a zero before other digits or after a minus.
     if (end - 1 > 3 || end == first) return 0;
-    if ((lead == '0') & (end > 1)) return 0;
+    if (zero_before_more(lead, end)) return 0;
     const FieldMask& mask = kIntegerMasks.of_length[end];
     field = (load_word(text + end - 4) & mask.kept) | mask.made;
     return end;
@@ -271,8 +280,7 @@ inline constexpr DecimalMasks kDecimalMasks;
     const char lead = text[first];
     const unsigned fraction = end - point - (has_point ? 1 : 0);
     if (whole == 0 || fraction > 11) return 0;
-    // A zero is as common a lead digit as any, so it and the count are tested together.
-    if ((lead == '0') & (point > 1)) return 0;
+    if (zero_before_more(lead, point)) return 0;
     const unsigned shown = fraction < 3 ? fraction : 3;
     const FieldMask& mask = kDecimalMasks.of_shape[point][shown];
     std::uint64_t columns = (load_word(text + point - 4) & mask.kept) | mask.made;
