@@ -177,7 +177,7 @@ struct ExponentMasks {
         std::uint64_t kept;
         std::uint64_t fraction;
         std::uint64_t made;
-        std::uint64_t unused;  // a size of a power of two, for the index
+        std::uint64_t padding;  // to a size of a power of two, which the index scales by a shift
     };
     Mask of_shape[2][4] = {};
     constexpr ExponentMasks() {
