@@ -127,6 +127,20 @@ TEST(FreeFormatRead, TargetListsTakeTheirValues) {
          "rrrrr", {0, denorm_min, 0, 0, denorm_min}},
         {"just below the overflow boundary rounds to the largest float", "3.40282356e38", "r",
          {std::numeric_limits<float>::max()}},
+        // Lines of short values are read on from one to the next as one run; whatever a line
+        // holds that the run does not take is read as that line's own record.
+        {"lines of values, ended by a carriage return and a line feed or a line feed alone",
+         "1 2\r\n 3   4 \n\n5 6\r\nnext\r\n", "iiiiii", {1, 2, 3, 4, 5, 6}, "next"},
+        {"a carriage return inside a line ends its record there", "1 2\r\n3 4\r9 9\r\n5\r9\n6\r\nnext\r\n",
+         "iiiiii", {1, 2, 3, 4, 5, 6}, "next"},
+        {"a read that ends inside a line leaves the rest of it", "1 2\r\n3 4 5\r\nnext\r\n", "iii", {1, 2, 3},
+         "next"},
+        {"tabs, commas, repeats and long values among lines of values",
+         "1 2\r\n3\t4\r\n\t5,6\r\n2*7\r\n8 " + std::string(300, '9') + "e-300\r\n9\r\nnext\r\n", "iiiiiiiiiri",
+         {1, 2, 3, 4, 5, 6, 7, 7, 8, 1, 9}, "next"},
+        {"reals that the digits alone do not round, on a later line",
+         "1.5 2.5\r\n16777217 0.1 2.0005\r\n1234.5675\r\nnext\r\n", "rrrrrr",
+         {1.5, 2.5, 16777216, 0.1F, 2.0005F, 1234.5675F}, "next"},
         {"end of file after three values of a block", "2013 32 1", block_kinds(1),
          {2013, 32, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, std::nullopt,
          FreeReadOutcome::end_of_file},
@@ -230,6 +244,9 @@ TEST(FreeFormatRead, ValuesTheTargetsCannotTakeEndTheRun) {
         {"-3.5e38", "r", 8},
         {"3.4028236e38", "r", 8},  // at or above the midpoint to the next power of two
         {"1e2147483647", "r", 8},
+        // A value on a later line of a run of lines of values, shown in its own record.
+        {"1 2\r\n3 4\r\n5 6x\r\n", "iiiiii", 4, "record 3, column 3: '6x' is not an integer"},
+        {"1 2\n3 4\n 5 6 99999999999\n", "iiiiiii", 8, "record 3, column 6: '99999999999' is outside the range of an integer"},
     };
     for (std::size_t window : kWindows) {
         for (const FailCase& c : cases) {
@@ -291,6 +308,12 @@ TEST(FreeFormatRead, SpellingsAtEveryColumnReadAsTheGeneralRulesConvertThem) {
         "1234567.1", "12.34567890", "1234567.12345678", "0.123456789012345", "0.1234567890123456",
         "1234567.123456789012", "1234567.1234567890123", "999999.9994999999999", "-9999.99999999999",
         "1.5E0002", "1.5E-0045", "1.5E00002", "2.5E+00000",
+        // Thousandths rounded up through nines, over the point, up to the columns before the number.
+        "131.479996", "1.99951", "19.9999", "0.9996", "99.99951", "999.9996", "9999.99951", "-9.9996", "-99.9997",
+        "-9999.9996", "1.0099996", "7.899600", "91.9996", "909.0999996",
+        // Exponents that move the point of one digit before it, and those that do not.
+        "2.5E-00", "-2.5E+02", "-2.5E+03", "0.5E+01", "2.583730E+2", "2.583730E+002", "9.9999995E+03",
+        "1.2345678E+03", "-9.9995E+02", "2.5000004E+02",
         // A point or an exponent at and past the sixteenth column.
         "1234567890123456.E+01", "123456789012345.6E-1", "1234567890123456E1", "1234567890123456.12345678901234E+1",
     };

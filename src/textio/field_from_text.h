@@ -3,8 +3,9 @@
 // where its digits are the field's: an integer of up to four columns, as "631" or "-7", is
 // the field right-justified; a decimal of up to four whole columns, as "27.6520004" or
 // "283.15", is its text cut after the third fraction digit (or made up with zeros to it),
-// rounded there by the digits cut where those lie clear of the halfway point (as the field
-// filled from thousandths is, scanned_number_puts.h); a mantissa with an exponent, as
+// rounded there by the digits cut where those lie farther from the halfway point than the
+// float nearest to the number can (as the field filled from thousandths is,
+// scanned_number_puts.h); a mantissa of one digit before its point with an exponent, as
 // "2.726090E+02", is the same with its point moved. Each gives the field's columns as a
 // word, the first in the lowest byte, or declines, and the value is then converted.
 
@@ -21,12 +22,6 @@ namespace korvalen::field_from_text {
 using short_value::columns_below;
 using short_value::next_not_digit;
 
-// The word's first `count` columns replaced by blanks.
-inline std::uint64_t blank_first(std::uint64_t word, unsigned count) {
-    const std::uint64_t blanks = columns_below(count);
-    return (word & ~blanks) | (text_words::kEachByte * ' ' & blanks);
-}
-
 // Stores the first `count` columns of `word` at `to`, `count` 4 or 8: each a store of its
 // own size.
 inline void store_columns(char* to, std::uint64_t word, unsigned count) {
@@ -38,97 +33,223 @@ inline void store_columns(char* to, std::uint64_t word, unsigned count) {
     }
 }
 
-// The `I4` field of the integer from `text` on, whose columns that are not digits
-// `not_digits` marks: its length, or 0 when it is not a plain integer of up to four columns
-// (a leading zero or a plus sign is left to the conversion, which drops them). Four columns
-// before `text` must be readable.
-[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
-    const unsigned first = text[0] == '-' ? 1 : 0;
-    const unsigned end = next_not_digit(not_digits, first);
-    const unsigned digits = end - first;
-    if (digits == 0 || end > 4 || (text[first] == '0' && (digits > 1 || first != 0))) return 0;
-    field = blank_first(text_words::load_word(text + end - 4), 4 - end);
+// Whether `lead` is a zero and `count` is 2 or more, as one test of a number made of both:
+// a zero is as common a lead digit as any, and a compiler may test two conditions joined
+// otherwise one by one, the branch on the digit then guessed wrong as often as it is a zero.
+inline bool zero_before_more(char lead, unsigned count) {
+    // The top bit set for a zero, and for a count of 2 or more.
+    const std::uint32_t zero = static_cast<std::uint32_t>(static_cast<unsigned char>(lead) ^ '0') - 1;
+    const std::uint32_t more = 1U - count;
+    return ((zero & more) >> 31) != 0;
+}
+
+// The columns a field keeps of a word of its text, and the characters it has in the others.
+struct FieldMask {
+    std::uint64_t kept;
+    std::uint64_t made;
+};
+
+// For an integer of `length` columns (1 to 4) loaded from four columns before its end: its
+// own columns kept, blanks before them.
+struct IntegerMasks {
+    FieldMask of_length[5] = {};
+    constexpr IntegerMasks() {
+        for (unsigned length = 1; length <= 4; ++length) {
+            const std::uint64_t blanks = short_value::kColumnsBelow[4 - length];
+            of_length[length] = {~blanks, text_words::kEachByte * ' ' & blanks};
+        }
+    }
+};
+inline constexpr IntegerMasks kIntegerMasks;
+
+// The `I4` field of the integer from `text` on: its length, or 0 when it is not a plain
+// integer of up to four columns (a leading zero or a plus sign is left to the conversion,
+// which drops them). Its columns are found in its first word alone, which a field of four
+// holds whatever follows. Four columns before `text` must be readable.
+[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint64_t& field) {
+    using namespace text_words;
+    const std::uint64_t word = load_word(text);
+    const unsigned first = (word & kColumnBits) == '-' ? 1 : 0;
+    // The columns that are not digits, but for a minus in the first.
+    const std::uint64_t marks = not_digit_marks(digit_values(word)) & ~(std::uint64_t{first} << 7);
+    const auto end = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+    const auto lead = static_cast<char>(word >> (8 * first));
+    // No digit, more than four columns, or a zero before other digits or after a minus.
+    if (end - 1 > 3 || end == first) return 0;
+    if (zero_before_more(lead, end)) return 0;
+    const FieldMask& mask = kIntegerMasks.of_length[end];
+    field = (load_word(text + end - 4) & mask.kept) | mask.made;
     return end;
 }
 
-// Half of one thousandth in units of the last of `drop` digits after the thousandths (1 to
-// 8), and the margin around it within which the float nearest to a number of `whole` digits
-// before the point (1 to 4), the first of them `lead`, may round otherwise: half the spacing
-// of floats below 2^bits, bits the most that such a whole part needs, as the conversion
-// from thousandths takes it for the number's own whole part (never more).
+// Up to eight digits after a field's thousandths as a word that compares as they do: their
+// digit values, the first in the highest byte, zeros in the columns after them, so that a
+// number of them compares as the same digits followed by zeros, without their number made.
+inline std::uint64_t cut_digits(const char* cut, unsigned drop) {
+    const std::uint64_t digits = text_words::digit_values(text_words::load_word(cut)) & columns_below(drop);
+    return __builtin_bswap64(digits);
+}
+
+// The digits of a number below 10^8 as cut_digits gives eight of them.
+constexpr std::uint64_t compared_digits(std::uint64_t number) {
+    std::uint64_t word = 0;
+    for (unsigned byte = 0; byte < 8; ++byte, number /= 10) word |= (number % 10) << (8 * byte);
+    return word;
+}
+
+// Half of one thousandth, as the digits after the thousandths compare.
+inline constexpr std::uint64_t kComparedHalf = compared_digits(50'000'000);
+
+// For a number of `whole` digits before the point (1 to 4), the first of them the digit
+// `lead`: the eight digits after its thousandths, as cut_digits gives them, strictly between
+// which the float nearest to the number may round otherwise than they do. The margin around
+// half a thousandth is half the spacing of floats below 2^bits, bits the most that such a
+// whole part needs, as the conversion from thousandths takes it for the number's own whole
+// part (never more), and one unit of the eighth digit more; fewer digits compare as they do
+// with zeros after them. Each range is kept as its first cut and its width, so that one
+// unsigned comparison tests it: which side of the halfway point the digits lie on is as good
+// as random, and a branch on either bound alone would be guessed wrong half the time.
 struct ThousandthsRounding {
-    std::uint64_t half[9] = {};
-    std::uint64_t margin[5][10][9] = {};
+    struct Doubt {
+        std::uint64_t first;
+        std::uint64_t width;
+    };
+    // By the whole digits and the low four bits of the lead digit's character.
+    Doubt doubt[5][16] = {};
     constexpr ThousandthsRounding() {
-        for (int drop = 1; drop <= 8; ++drop) {
-            half[drop] = 5 * text_words::kPowersOfTen[drop - 1];
-            for (int whole = 1; whole <= 4; ++whole) {
-                for (std::uint64_t lead = 0; lead <= 9; ++lead) {
-                    const auto bits = std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1);
-                    margin[whole][lead][drop] = ((text_words::kPowersOfTen[3 + drop] << bits) >> 25) + 1;
-                }
+        constexpr std::uint64_t kHalf = 50'000'000;
+        for (unsigned whole = 1; whole <= 4; ++whole) {
+            for (std::uint64_t lead = 0; lead <= 9; ++lead) {
+                const auto bits = std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1);
+                const std::uint64_t margin = ((text_words::kPowersOfTen[11] << bits) >> 25) + 1;
+                const std::uint64_t low = compared_digits(kHalf - margin);
+                const std::uint64_t high = compared_digits(kHalf + margin);
+                doubt[whole][lead] = {low + 1, high - low - 1};
             }
         }
     }
 };
 inline constexpr ThousandthsRounding kRounding;
 
-// Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
-// cut (their number `rest`) from a number of `whole` digits before the point, the first of
-// them `lead`: false where they lie too close to half a thousandth, or where rounding up
-// carries past the last column's 9.
-inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned drop, unsigned whole, char lead) {
-    if (drop == 0) return true;
-    const std::uint64_t half = kRounding.half[drop];
-    const std::uint64_t margin = kRounding.margin[whole][static_cast<unsigned char>(lead - '0')][drop];
-    if ((rest + margin > half) & (rest < half + margin)) return false;
-    // One thousandth more, in the last column, added without a branch: which way the digits
-    // lie is as good as random.
-    const bool up = rest > half;
-    if (up & ((columns >> 56) == '9')) return false;
-    columns += std::uint64_t{up} << 56;
+// One thousandth more in `columns`, an `F8.3` field whose last column holds a 9: the nines
+// from the last column back, over the point, turned to zeros and the digit before them
+// raised by one; false where no digit is there to raise (a blank or a minus, which the
+// field's own formatting moves).
+inline bool carry_thousandth(std::uint64_t& columns) {
+    using namespace text_words;
+    const std::uint64_t nines = columns_holding(columns, '9');
+    const std::uint64_t carried = nines | std::uint64_t{0x80} << 32;
+    // The columns carried over, counted back from the last, and the column that takes the one.
+    const auto run = static_cast<unsigned>(std::countl_zero(~carried & kHighBits)) / 8;
+    if (run == 8) return false;
+    const unsigned raised = 7 - run;
+    const auto digit = static_cast<unsigned char>(columns >> (8 * raised));
+    if (digit < '0' || digit > '8') return false;
+    const std::uint64_t nine_columns = ((nines >> 7) * kColumnBits) & ~columns_below(raised + 1);
+    columns = columns + (std::uint64_t{1} << (8 * raised)) - (kEachByte * ('9' - '0') & nine_columns);
     return true;
 }
 
-// The `F8.3` field of a number written with an exponent letter and a signed exponent of one
-// or two digits, as "2.726090E+02", whose mantissa from column `first` on has `whole`
-// digits before its point and ends at `mantissa_end`: the mantissa's digits with the point
-// moved by the exponent, where that leaves one to four digits before it and at least three
-// after; its length, or 0.
+// Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
+// cut (0 to 8), from `cut` on, from a number of `whole` digits before the point, the first of
+// them `lead`: false where they lie too close to half a thousandth, or where rounding up
+// carries into the columns before the number. Without digits cut, the field stands as it is.
+inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned drop, unsigned whole, char lead) {
+    const std::uint64_t rest = cut_digits(cut, drop);
+    const ThousandthsRounding::Doubt& doubt = kRounding.doubt[whole][static_cast<unsigned char>(lead) & 15];
+    if (rest - doubt.first < doubt.width) return false;
+    // One thousandth more, in the last column, added without a branch: which way the digits
+    // lie is as good as random. Only where it lands on a 9, the top byte then one past it,
+    // is it carried.
+    const std::uint64_t rounded = columns + (std::uint64_t{rest > kComparedHalf} << 56);
+    if ((rounded >> 56) == '9' + 1) [[unlikely]] return carry_thousandth(columns);
+    columns = rounded;
+    return true;
+}
+
+// For a number of one digit before its point and an exponent that moves the point `shift`
+// columns to the right (0 to 3), `first` 1 after a minus, loaded from two columns before the
+// point's column less the shift: the digits after the mantissa's point that the field shows
+// before its own point kept, those after it taken from the word moved one column on, and
+// blanks, the minus and the point made; the lead digit is put in by itself.
+struct ExponentMasks {
+    struct Mask {
+        std::uint64_t kept;
+        std::uint64_t fraction;
+        std::uint64_t made;
+        std::uint64_t padding;  // to a size of a power of two, which the index scales by a shift
+    };
+    Mask of_shape[2][4] = {};
+    constexpr ExponentMasks() {
+        for (unsigned first = 0; first <= 1; ++first) {
+            for (unsigned shift = 0; shift + first <= 3; ++shift) {
+                const std::uint64_t blanks = short_value::kColumnsBelow[3 - shift];
+                std::uint64_t made = (text_words::kEachByte * ' ' & blanks) | std::uint64_t{'.'} << 32;
+                if (first != 0) made ^= std::uint64_t{' ' ^ '-'} << (8 * (2 - shift));
+                of_shape[first][shift] = {short_value::kColumnsBelow[4] & ~short_value::kColumnsBelow[4 - shift],
+                                          ~short_value::kColumnsBelow[5], made, 0};
+            }
+        }
+    }
+};
+inline constexpr ExponentMasks kExponentMasks;
+
+// The `F8.3` field of a number written with one digit before its point, as writers of
+// exponents put them, and an exponent of a letter, a plus and one or two digits, as
+// "2.726090E+02", whose mantissa from column `first` on ends at `mantissa_end`: the
+// mantissa's digits with the point moved by the exponent, where that leaves one to four
+// digits before it and at least three after; its length, or 0 (a negative exponent is left
+// to the conversion).
 [[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits,
-                                                                  unsigned first, unsigned whole, unsigned mantissa_end,
+                                                                  unsigned first, unsigned mantissa_end,
                                                                   std::uint64_t& field) {
     using namespace text_words;
-    const char sign = text[mantissa_end + 1];
-    if (sign != '+' && sign != '-') return 0;
     const unsigned exponent_first = mantissa_end + 2;
     const unsigned end = next_not_digit(not_digits, exponent_first);
     const unsigned exponent_digits = end - exponent_first;
-    if (exponent_digits - 1 > 1) return 0;
-    const int tens = text[exponent_first] - '0';
-    const int magnitude = exponent_digits == 2 ? 10 * tens + (text[exponent_first + 1] - '0') : tens;
-    // The digits before the field's point, and those after its thousandths.
-    const int field_whole = static_cast<int>(whole) + (sign == '-' ? -magnitude : magnitude);
-    const int drop = static_cast<int>(mantissa_end - first - 1) - field_whole - 3;
+    // The shift of the point, up to 3: the exponent's one digit, or the second of two after
+    // a zero.
+    const unsigned tens = static_cast<unsigned char>(text[exponent_first]) - '0';
+    const unsigned ones = static_cast<unsigned char>(text[exponent_first + 1]) - '0';
+    const unsigned shift = exponent_digits == 2 ? ones : tens;
+    // The digits after the field's thousandths: at most eight, as the sixteen columns leave
+    // room for, or none to be had where the wrap makes more.
+    const unsigned drop = mantissa_end - first - 1 - shift - 4;
+    const char lead = text[first];
+    // Each check a branch of its own: all of them pass for the values of a file spelled so.
+    if (text[mantissa_end + 1] != '+' || exponent_digits - 1 > 1) return 0;
+    if (exponent_digits == 2 && tens != 0) return 0;
+    if (shift + first > 3 || drop > 8) return 0;
+    if (lead == '0' && shift + first != 0) return 0;
     const char* const mantissa = text + first;
-    if (field_whole < 1 || field_whole > 4 - static_cast<int>(first) || drop < 0 || drop > 8 ||
-        field_whole + 3 < static_cast<int>(whole) || (mantissa[0] == '0' && (field_whole > 1 || first != 0))) {
-        return 0;
-    }
-    const auto kept = static_cast<unsigned>(field_whole);
-    const unsigned blanks = 4 - kept;
-    // The mantissa's digits without its point, and the field made of them: blanks, the
-    // whole digits, the point and three fraction digits, a minus before them when negative.
-    const std::uint64_t before_point = columns_below(whole);
-    const std::uint64_t digits = (load_word(mantissa) & before_point) | (load_word(mantissa + 1) & ~before_point);
-    std::uint64_t columns = (kEachByte * ' ' & columns_below(blanks)) | (digits & columns_below(kept)) << (8 * blanks) |
-                            std::uint64_t{'.'} << 32 | ((digits >> (8 * kept)) & columns_below(3)) << 40;
-    columns ^= (std::uint64_t{' ' ^ '-'} * first) << (8 * (blanks - first));
-    const std::uint64_t rest = digits_number(digit_values(load_word(mantissa + kept + 4)), static_cast<unsigned>(drop));
-    if (!round_cut_field(columns, rest, static_cast<unsigned>(drop), kept, mantissa[0])) return 0;
+    const std::uint64_t word = load_word(mantissa + shift - 2);
+    const ExponentMasks::Mask& mask = kExponentMasks.of_shape[first][shift];
+    std::uint64_t columns = (word & mask.kept) | ((word << 8) & mask.fraction) | mask.made |
+                            std::uint64_t{static_cast<unsigned char>(lead)} << (8 * (3 - shift));
+    if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, lead)) return 0;
     field = columns;
     return end;
 }
+
+// For a number whose point (or the end of its digits) is `point` columns from its first (1 to
+// 4), loaded from four columns before the point, `shown` digits after the point (0 to 3):
+// blanks before the number, the point in its column, zeros after the digits shown.
+struct DecimalMasks {
+    FieldMask of_shape[5][4] = {};
+    constexpr DecimalMasks() {
+        for (unsigned point = 1; point <= 4; ++point) {
+            for (unsigned shown = 0; shown <= 3; ++shown) {
+                const std::uint64_t blanks = short_value::kColumnsBelow[4 - point];
+                const std::uint64_t written = short_value::kColumnsBelow[5 + shown];
+                const std::uint64_t point_column = text_words::kColumnBits << 32;
+                of_shape[point][shown] = {~blanks & written & ~point_column,
+                                          (text_words::kEachByte * ' ' & blanks) |
+                                              (text_words::kEachByte * '0' & ~written) | std::uint64_t{'.'} << 32};
+            }
+        }
+    }
+};
+inline constexpr DecimalMasks kDecimalMasks;
 
 // The `F8.3` field of the number from `text` on, whose columns that are not digits
 // `not_digits` marks: its length, or 0 when its text does not make the field (no whole
@@ -136,31 +257,34 @@ inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned
 // four columns before the point, more than eleven digits after it, digits after the
 // thousandths too close to half of one, or a rounding up that carries). Fewer than three
 // digits after the point, or no point, are made up with zeros. Numbers with an exponent
-// are taken by f8_3_columns_with_exponent. Four columns before `text` must be readable.
+// and one digit before the point are taken by f8_3_columns_with_exponent, other numbers
+// with an exponent left to the conversion. Four columns before `text` must be readable.
 [[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     using namespace text_words;
     const unsigned first = text[0] == '-' ? 1 : 0;
-    // The column of the point, or of whatever ends the digits where there is none.
-    const unsigned point = next_not_digit(not_digits, first);
-    const unsigned whole = point - first;
+    // The column of the point, or of whatever ends the digits where there is none, and the
+    // column after the fraction: the marks after the sign's column, and those after the
+    // point's.
+    const std::uint32_t marks = not_digits & ~first;
+    const auto point = static_cast<unsigned>(std::countr_zero(marks));
     const bool has_point = text[point] == '.';
-    const unsigned end = has_point ? next_not_digit(not_digits, point + 1) : point;
-    if (whole == 0 || end > short_value::kColumns) return 0;
-    if (is_exponent_letter(text[end])) {
-        return has_point ? f8_3_columns_with_exponent(text, not_digits, first, whole, end, field) : 0;
+    const auto end = static_cast<unsigned>(std::countr_zero(marks & (marks - (has_point ? 1 : 0))));
+    const unsigned whole = point - first;
+    // No more than four columns before the point, which keeps the end within the sixteen.
+    if (point > 4) return 0;
+    // Most values end at a blank; the others may have an exponent.
+    const char after = text[end];
+    if (after != ' ' && is_exponent_letter(after)) {
+        return has_point && whole == 1 ? f8_3_columns_with_exponent(text, not_digits, first, end, field) : 0;
     }
-    if (point > 4 || (text[first] == '0' && (whole > 1 || first != 0))) return 0;
-    const unsigned fraction = has_point ? end - point - 1 : 0;
-    if (fraction > 11) return 0;
+    const char lead = text[first];
+    const unsigned fraction = end - point - (has_point ? 1 : 0);
+    if (whole == 0 || fraction > 11) return 0;
+    if (zero_before_more(lead, point)) return 0;
     const unsigned shown = fraction < 3 ? fraction : 3;
-    const unsigned drop = fraction - shown;
-    // The text from four columns before the point: blanks before the number, the point in
-    // its column, and zeros after the fraction digits it shows.
-    const std::uint64_t written = columns_below(5 + shown);
-    std::uint64_t columns = blank_first(load_word(text + point - 4), 4 - point);
-    columns = (columns & written & ~(kColumnBits << 32)) | (kEachByte * '0' & ~written) | std::uint64_t{'.'} << 32;
-    const std::uint64_t rest = digits_number(digit_values(load_word(text + point + 4)), drop);
-    if (!round_cut_field(columns, rest, drop, whole, text[first])) return 0;
+    const FieldMask& mask = kDecimalMasks.of_shape[point][shown];
+    std::uint64_t columns = (load_word(text + point - 4) & mask.kept) | mask.made;
+    if (!round_cut_field(columns, text + point + 4, fraction - shown, whole, lead)) return 0;
     field = columns;
     return end;
 }

@@ -66,6 +66,15 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
     return put_scanned_number(number, target) ? stop : nullptr;
 }
 
+// Where a short value may end: at a blank or a tab, or at `end`, the end of the text held,
+// when that is the record's end (a piece that goes on may hold only the start of the value).
+struct ShortValueEnd {
+    const char* end;
+    bool at_record_end;
+
+    bool ends(const char* stop) const { return *stop == ' ' || *stop == '\t' || (stop == end && at_record_end); }
+};
+
 // The first column from `text` on that is not a blank: up to 16 blanks passed over with one
 // count, whatever their number, so that runs of varying length cost no guess of a branch.
 // Tabs are left to pass_blanks.
@@ -359,50 +368,149 @@ private:
         }
     }
 
+    // A run of short values: the target it fills next, and whether the earlier values are in
+    // their columns (keep_earlier_values).
+    struct ShortRun {
+        const FreeTarget* target;
+        bool earlier_kept;
+    };
+
+    // Where a run of short values in a text stopped: `next`, the column where reading goes on,
+    // and whether the run took every value up to the text's end, so that it may go on in the
+    // record after it.
+    struct ShortRunStop {
+        const char* next;
+        bool at_end;
+    };
+
     // Values in common spellings of at most 16 columns from `next_` on, one after another
     // with blanks between them, up to the end of the text held, the last target, or a group
-    // that the group reads are due to try. Where each value starts is found from the blanks
-    // of 64 columns at a time, not from the end of the value before, so that the scans and
-    // conversions of successive values need not wait on one another. Returns whether it took
-    // a value: false where the value at `next_` is to be read otherwise.
-    bool take_short_values() {
-        using namespace value_starts;
+    // that the group reads are due to try; at the end of a whole record, on into the records
+    // held after it (take_short_value_lines). Returns whether it took a value: false where
+    // the value at `next_` is to be read otherwise.
+    [[gnu::noinline]] bool take_short_values() {
         const FreeTarget* const first = target_;
-        const char* window = next_;
+        ShortRun run{target_, held_ == nullptr || held_->put_earlier_values == nullptr};
+        const ShortValueEnd value_end{end_, !piece_goes_on_};
+        const ShortRunStop stop = take_short_values_in(next_, value_end, run);
+        next_ = stop.next;
+        if (stop.at_end && value_end.at_record_end && run.target != last_) take_short_value_lines(run);
+        target_ = run.target;
+        if (run.target == first) return false;
+        comma_flag_ = false;
+        return true;
+    }
+
+    // The run of short values from `from`, a value's first column or a blank, up to the end
+    // that `value_end` gives. Where each value starts is found from the blanks of 64 columns
+    // at a time, not from the end of the value before, so that the scans and conversions of
+    // successive values need not wait on one another.
+    ShortRunStop take_short_values_in(const char* from, const ShortValueEnd value_end, ShortRun& run) {
+        return run.earlier_kept ? take_short_values_kept<true>(from, value_end, run)
+                                : take_short_values_kept<false>(from, value_end, run);
+    }
+
+    // take_short_values_in, where `kEarlierKept` says whether the earlier values are known
+    // to be in their columns from the start, so that no value asks. The run's state is kept
+    // in locals: the fields it fills are characters, which may alias any member, so members
+    // would be loaded again after every value stored.
+    template <bool kEarlierKept>
+    [[gnu::noinline]] ShortRunStop take_short_values_kept(const char* from, const ShortValueEnd value_end,
+                                                          ShortRun& run) {
+        using namespace value_starts;
+        const FreeTarget* const last = last_;
+        const FreeTarget* target = run.target;
+        bool earlier_kept = kEarlierKept || run.earlier_kept;
+        const char* window = from;
         std::uint64_t blanks = window_blanks(window);
-        // `next_` starts a value: the column before it counts as a blank.
-        std::uint64_t starts = value_starts::starts(blanks, 1, end_ - window);
+        // The column before `from` counts as a blank.
+        std::uint64_t starts = value_starts::starts(blanks, 1, value_end.end - window);
+        ShortRunStop stop{value_end.end, true};
         for (;;) {
             if (starts == 0) {
-                if (end_ - window <= kWindow) {
-                    next_ = end_;
-                    break;
-                }
+                if (value_end.end - window <= kWindow) break;
                 const std::uint64_t last_blank = blanks >> (kWindow - 1);
                 window += kWindow;
                 blanks = window_blanks(window);
-                starts = value_starts::starts(blanks, last_blank, end_ - window);
+                starts = value_starts::starts(blanks, last_blank, value_end.end - window);
                 continue;
             }
             const char* const text = window + std::countr_zero(starts);
-            const char* const stop = put_short_value(text);
-            if (stop == nullptr) {
-                next_ = text;
+            const char* const after = put_short_value<kEarlierKept>(text, target, value_end, earlier_kept);
+            if (after == nullptr) {
+                stop = {text, false};
                 break;
             }
-            ++target_;
+            ++target;
             starts &= starts - 1;
-            // A tab or the end of the text held ends the run as well: only blanks part the
-            // values that `starts` marks.
-            if (*stop != ' ' || target_ == last_ ||
-                (target_->starts_group && (group_read_due() || station_group_due_at(next_start(window, starts))))) {
-                next_ = past_blanks(stop);
+            // A tab or the end of the text ends the run as well: only blanks part the values
+            // that `starts` marks.
+            if (*after != ' ' || target == last ||
+                (target->starts_group && group_reads_due_at(target, next_start(window, starts)))) {
+                stop = {past_blanks(after), after == value_end.end};
                 break;
             }
         }
-        if (target_ == first) return false;
-        comma_flag_ = false;
-        return true;
+        run = {target, earlier_kept};
+        return stop;
+    }
+
+    // At the end of a whole record whose values from some column on were a run of short values
+    // that took them all, targets left: the records that the reader holds whole after it,
+    // one a line, taken on in the same run for as long as each is one, and passed over at
+    // once, so that a line of short values costs one look for its line feed instead of a
+    // record start. A line is taken only where its run takes every value up to its end and
+    // where the reads a record start tries (record_start_reads_due) are not due; at a line
+    // taken otherwise, the run goes back to the line's first target, the values it put there
+    // being put again the same way when the line is read as a record.
+    void take_short_value_lines(ShortRun& run) {
+        const std::string_view held = place_.in.held_ahead();
+        if (held.empty()) return;
+        const char* const held_end = held.data() + held.size();
+        const char* line = held.data();
+        std::int64_t lines = 0;
+        while (run.target != last_) {
+            const auto* const feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(held_end - line)));
+            if (feed == nullptr) break;
+            // The scans of a run read up to a window past the end of its text: past the held
+            // bytes lies the reader's slack, as it does past every record.
+            const char* const line_end = feed != line && feed[-1] == '\r' ? feed - 1 : feed;
+            if (run.target->starts_group && record_start_reads_due(run.target, line, line_end)) break;
+            const FreeTarget* const line_first = run.target;
+            const ShortRunStop stop = take_short_values_in(line, {line_end, true}, run);
+            if (stop.next != line_end) {
+                run.target = line_first;
+                break;
+            }
+            ++lines;
+            line = feed + 1;
+            if (!stop.at_end) break;
+        }
+        if (lines != 0) place_.in.pass_records(static_cast<std::size_t>(line - held.data()), lines);
+    }
+
+    // At a line held ahead from `line` to `line_end`, whose first target `target` starts a
+    // group: whether a read that a record start tries before the values (start_record and
+    // read()) is due there, or its first value follows a tab, which only the record's own
+    // read passes over. Asked in the same order as there, so that a read not due counts the
+    // group as passed over as it would there.
+    bool record_start_reads_due(const FreeTarget* target, const char* line, const char* line_end) {
+        if (groups_.take_record != nullptr && record_tries_.due(target)) return true;
+        if (groups_.take_values != nullptr && value_tries_.due_ahead()) return true;
+        const char* const text = past_blanks(line);
+        if (*text == '\t') return true;
+        if (text == line_end) return false;
+        target_ = target;
+        return (groups_.take_values != nullptr && value_tries_.due(target)) ||
+               (take_station_group_ != nullptr && static_cast<std::size_t>(last_ - target) >= kStationGroupValues &&
+                long_first_value(text) && station_group_due());
+    }
+
+    // At `target`, a group's first value, the next value at `text` (nullptr where not known
+    // yet): whether a group read is due there.
+    bool group_reads_due_at(const FreeTarget* target, const char* text) {
+        target_ = target;
+        return group_read_due() || station_group_due_at(text);
     }
 
     // At a group's first value: whether the group reads are to be tried there; when they are
@@ -456,36 +564,49 @@ private:
         return true;
     }
 
-    // Whether `stop`, the column after a short value, ends it: a blank or a tab, or the end
-    // of a record (a piece that goes on may hold only the start of the value).
-    bool ends_short_value(const char* stop) const {
-        return *stop == ' ' || *stop == '\t' || (stop == end_ && !piece_goes_on_);
+    // The short value at `text` put into `target`: an `I4` or `F8.3` field from the text
+    // itself where it can be, otherwise from its number. Returns the column after the value,
+    // or nullptr when it is to be read otherwise. `earlier_kept` says whether the earlier
+    // values are in their columns (keep_earlier_values), and is set once they are.
+    template <bool kEarlierKept>
+    [[gnu::always_inline]] const char* put_short_value(const char* text, const FreeTarget* target,
+                                                       const ShortValueEnd& value_end, bool& earlier_kept) {
+        using namespace field_from_text;
+        std::uint64_t field = 0;
+        if (target->columns == 4 && target->kind == ValueKind::integer) {
+            const unsigned length = i4_columns(text, field);
+            if (length != 0 && value_end.ends(text + length)) [[likely]] {
+                if (!kEarlierKept && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
+                store_columns(static_cast<char*>(target->place), field, 4);
+                return text + length;
+            }
+        } else if (target->columns == 8 && target->decimals == 3 && target->kind == ValueKind::real) {
+            const unsigned length = f8_3_columns(text, short_value::not_digit_columns(text), field);
+            if (length != 0 && value_end.ends(text + length)) [[likely]] {
+                if (!kEarlierKept && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
+                store_columns(static_cast<char*>(target->place), field, 8);
+                return text + length;
+            }
+        }
+        return put_scanned_short_value(text, target, value_end, earlier_kept);
     }
 
-    // The short value at `text` put into the target: an `I4` or `F8.3` field from the text
-    // itself where it can be, otherwise from its number. Returns the column after the value,
-    // or nullptr when it is to be read otherwise.
-    const char* put_short_value(const char* text) {
-        using namespace field_from_text;
-        const FreeTarget& target = *target_;
-        const std::uint32_t not_digits = short_value::not_digit_columns(text);
-        std::uint64_t field = 0;
-        unsigned length = 0;
-        if (target.columns == 4 && target.kind == ValueKind::integer) {
-            length = i4_columns(text, not_digits, field);
-        } else if (target.columns == 8 && target.decimals == 3 && target.kind == ValueKind::real) {
-            length = f8_3_columns(text, not_digits, field);
-        }
-        if (length != 0 && ends_short_value(text + length)) {
-            keep_earlier_values();
-            store_columns(static_cast<char*>(target.place), field, target.columns);
-            return text + length;
-        }
+    // put_short_value where the field is not made from the text: the value scanned and
+    // converted for its target.
+    [[gnu::noinline]] const char* put_scanned_short_value(const char* text, const FreeTarget* target,
+                                                          const ShortValueEnd& value_end, bool& earlier_kept) {
         ScannedNumber number;
-        length = scan_short_value(text, not_digits, number);
-        if (length == 0 || !ends_short_value(text + length)) return nullptr;
-        if (target.columns != 0) keep_earlier_values();
-        return put_scanned_number(number, target) ? text + length : nullptr;
+        const unsigned length = scan_short_value(text, short_value::not_digit_columns(text), number);
+        if (length == 0 || !value_end.ends(text + length)) return nullptr;
+        if (target->columns != 0 && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
+        return put_scanned_number(number, *target) ? text + length : nullptr;
+    }
+
+    // keep_earlier_values with `target` the next to fill.
+    [[gnu::noinline]] void keep_earlier_values_at(const FreeTarget* target, bool& earlier_kept) {
+        target_ = target;
+        keep_earlier_values();
+        earlier_kept = true;
     }
 
     // At the first value of a group: the group's values as the program writes them, when the

@@ -32,9 +32,16 @@ inline std::uint64_t columns_holding(std::uint64_t word, char c) {
     return ~nonzero_bytes(word ^ (kEachByte * static_cast<unsigned char>(c))) & kHighBits;
 }
 
-// The columns whose high bit `marks` sets as the eight bits of a byte, bit i for column i:
-// one multiplication moves the high bit of column i to bit 56 + i.
-inline std::uint64_t column_bits(std::uint64_t marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }
+// The columns whose high bit `marks` sets (and no other bit) as the eight bits of a byte, bit
+// i for column i: one multiplication moves the high bit of column i, bit 8i + 7, to bit
+// 56 + i by a shift of 49 - 7i, and every other shift lands it below bit 56 or past bit 63,
+// no two on one bit, so that nothing carries into the byte.
+inline std::uint64_t column_bits(std::uint64_t marks) {
+    constexpr std::uint64_t kGather = std::uint64_t{1} << 49 | std::uint64_t{1} << 42 | std::uint64_t{1} << 35 |
+                                      std::uint64_t{1} << 28 | std::uint64_t{1} << 21 | std::uint64_t{1} << 14 |
+                                      std::uint64_t{1} << 7 | 1;
+    return (marks * kGather) >> 56;
+}
 
 // How many columns come before the first one whose high bit `marks` sets: 8 when none.
 inline unsigned columns_before(std::uint64_t marks) {

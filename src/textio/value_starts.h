@@ -21,20 +21,23 @@ inline std::uint64_t columns_below(std::ptrdiff_t count) {
 
 // The blanks among the kWindow columns from `window` on, all of which must be readable.
 inline std::uint64_t window_blanks(const char* window) {
-    std::uint64_t blanks = 0;
 #if defined(KORVALEN_SSE2_COLUMNS)
+    std::uint64_t blanks = 0;
     for (std::size_t chunk = 0; chunk < 4; ++chunk) {
         const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * chunk));
         const auto matches = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8(' '))));
         blanks |= static_cast<std::uint64_t>(matches) << (16 * chunk);
     }
-#else
-    for (std::size_t word = 0; word < 8; ++word) {
-        const std::uint64_t columns = text_words::load_word(window + 8 * word);
-        blanks |= text_words::column_bits(text_words::columns_holding(columns, ' ')) << (8 * word);
-    }
-#endif
     return blanks;
+#else
+    // The columns that are not blanks, gathered word by word and turned over once.
+    std::uint64_t others = 0;
+    for (std::size_t word = 0; word < 8; ++word) {
+        const std::uint64_t columns = text_words::load_word(window + 8 * word) ^ (text_words::kEachByte * ' ');
+        others |= text_words::column_bits(text_words::nonzero_bytes(columns)) << (8 * word);
+    }
+    return ~others;
+#endif
 }
 
 // The value starts among the window's columns before `count` (the columns left of the text
