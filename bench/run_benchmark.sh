@@ -20,6 +20,10 @@ usage: bench/run_benchmark.sh [options]
                   per station) and block (a block per line); also records, columns, oneline, mixed
   --portable      also time the merge by the build with only the portable reads (-DKORVALEN_SIMD=OFF)
   --runs N        timed runs of each command; the median is shown (default 5)
+  --fastest       show the fastest of the runs instead, each figure its own least: where the
+                  kernel's time swings from run to run (a virtual machine whose host takes back
+                  free memory makes the next command that writes fresh pages pay for them), the
+                  least is the figure least disturbed
   --seed N        seed of the generated values (default 1)
   --workdir DIR   where the data goes (default: a new directory under ${TMPDIR:-/tmp})
   --keep          keep the generated data
@@ -33,6 +37,7 @@ EOF
 all_layouts="written-lines written-block decimals-lines decimals-block shortest-lines shortest-block"
 all_layouts="$all_layouts listed-lines listed-block exponent-lines exponent-block"
 inputs=20 stations=500 periods=240 layouts=$all_layouts runs=5 seed=1 workdir="" keep=0 cpu="" portable=0
+statistic=median
 while [ $# -gt 0 ]; do
   case "$1" in
     --inputs) inputs=$2; shift 2 ;;
@@ -44,6 +49,7 @@ while [ $# -gt 0 ]; do
     --workdir) workdir=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --portable) portable=1; shift ;;
+    --fastest) statistic=least; shift ;;
     --cpu) cpu=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "unknown option: $1" >&2; usage >&2; exit 2 ;;
@@ -112,8 +118,11 @@ merge_once() {  # directory times-file [program]
     { echo "the merge in $1 did not run to its end; see $1/korvalen.lst" >&2; exit 1; }
 }
 
-# Field $2 (1 wall, 2 user, 3 system, 4 peak KB) of the file $1, as a median over its runs.
-median_of() { median $(awk -v f="$2" '{ print $f }' "$1"); }
+least() { printf '%s\n' "$@" | sort -g | head -n 1; }
+
+# Field $2 (1 wall, 2 user, 3 system, 4 peak KB) of the file $1, as the median (or with
+# --fastest the least) over its runs.
+figure_of() { "$statistic" $(awk -v f="$2" '{ print $f }' "$1"); }
 
 generate_into() {  # directory periods layout
   mkdir -p "$1"
@@ -165,8 +174,8 @@ for layout in $layouts; do
       merge | portable | floor) out_bytes=$merged_bytes ;;
       *) out_bytes=$in_bytes ;;
     esac
-    echo "$layout $task $in_bytes $out_bytes $(median_of "$data/$task.times" 1) $(median_of "$data/$task.times" 2)" \
-      "$(median_of "$data/$task.times" 3) $(median_of "$data/$task.times" 4)" >>"$summary"
+    echo "$layout $task $in_bytes $out_bytes $(figure_of "$data/$task.times" 1) $(figure_of "$data/$task.times" 2)" \
+      "$(figure_of "$data/$task.times" 3) $(figure_of "$data/$task.times" 4)" >>"$summary"
   done
   [ "$keep" -eq 1 ] || rm -f "$data"/*.dat
 done
@@ -180,11 +189,12 @@ generate_into "$small" "$few_periods" "$memory_layout"
 : >"$small/merge.times"
 for run in $(seq "$runs"); do merge_once "$small" "$small/merge.times"; done
 verify "$small" "$few_periods"
-few_rss=$(median_of "$small/merge.times" 4)
+few_rss=$(figure_of "$small/merge.times" 4)
 full_rss=$(awk -v l="$memory_layout" '$1 == l && $2 == "merge" { print $8 }' "$summary")
 
 echo
-echo "Medians of $runs runs; $inputs inputs x $stations stations x $periods periods"
+shown=$([ "$statistic" = median ] && echo "Medians" || echo "Fastest (each figure its least)")
+echo "$shown of $runs runs; $inputs inputs x $stations stations x $periods periods"
 awk '
   BEGIN {
     printf "%-14s %-8s %9s %9s %8s %8s %8s %9s %9s %9s\n", "data set", "task", "in MB", "out MB", "wall s",
