@@ -206,6 +206,12 @@ std::string written_line_block(int period, int stations, int k, const std::strin
     return text + last + "\r\n";
 }
 
+std::string repeated(const std::string& text, int count) {
+    std::string repeats;
+    for (int i = 0; i < count; ++i) repeats += text;
+    return repeats;
+}
+
 // Blocks read to be copied once, their records as written left where the reader holds them,
 // reach the output as the same blocks read into the station table do: also where a later
 // block of the same input or another leaves values as they were (nulls, a slash, a repeat
@@ -239,6 +245,10 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
          {1, written_line_block(1, 1, 40) + stamp_line(2) + ",\r\n"},
          {3, stamp_line(1) + written_station(50) + "," + written_station(51) + written_station(52) +
                  written_line_block(2, 3, 60).replace(written_line_block(2, 3, 60).size() - 2, 2, "\n")}},
+        // A line whose last record as written runs on into another value's digits: the
+        // record is read value by value, alone on the line and after records taken as written.
+        {{5, written_line_block(1, 1, 30, "7" + repeated(" 12", 32)) + written_line_block(2, 5, 20)},
+         {5, written_line_block(1, 3, 40, "7" + repeated(" 12", 16)) + written_line_block(2, 5, 50)}},
         // Records whose first values fill their fields, and records after more blanks than
         // their own.
         {{3, written_line_block(1, 3, 1000) + written_line_block(2, 3, 2000)},
