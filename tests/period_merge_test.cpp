@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_failure.h"
 #include "header/surf_records.h"
+#include "textio/fixed_column.h"
 #include "support/surf_fixture.h"
 
 namespace korvalen::testing {
@@ -301,6 +303,44 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
         }
         EXPECT_EQ(copied_out.text(), read_out.text());
         EXPECT_GT(read_out.records_written(), 0);
+    }
+}
+
+// A station ID record is read as its layout `I8` reads it, whether its digits are taken
+// straight or not: the same ID or failure, and the record after it next, with its number.
+TEST(StationIdRecord, ReadsAsItsLayoutReads) {
+    constexpr RecordLayout kIdLayout = layout("I8");
+    const std::string fields[] = {"   12345", "12345678", "00000042", "       7", "     -42", "        ",
+                                  "   1 2 3", "  12345 ", "1234567",  "123456789", "    12a4", "\t  12345"};
+    const std::string line_ends[] = {"\r\n", "\n", "\rx\n", " \r\n", ""};
+    for (const std::string& field : fields) {
+        for (const std::string& line_end : line_ends) {
+            const std::string text = field + line_end + (line_end.empty() ? "" : "next\r\n");
+            SCOPED_TRACE("\"" + text + "\"");
+            RecordReader straight = RecordReader::over_bytes(text);
+            RecordReader by_layout = RecordReader::over_bytes(text);
+            std::int32_t straight_id = -1;
+            std::int32_t layout_id = -1;
+            std::string straight_failure;
+            std::string layout_failure;
+            try {
+                read_station_id_record(straight, straight_id);
+            } catch (const RunFailure& failure) {
+                straight_failure = failure.what();
+            }
+            try {
+                read_fixed(by_layout, kIdLayout, {layout_id});
+            } catch (const RunFailure& failure) {
+                layout_failure = failure.what();
+            }
+            EXPECT_EQ(straight_id, layout_id);
+            EXPECT_EQ(straight_failure, layout_failure);
+            std::string_view straight_next;
+            std::string_view layout_next;
+            EXPECT_EQ(straight.next_record(straight_next), by_layout.next_record(layout_next));
+            EXPECT_EQ(straight_next, layout_next);
+            EXPECT_EQ(straight.record_number(), by_layout.record_number());
+        }
     }
 }
 
