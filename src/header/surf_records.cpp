@@ -117,7 +117,9 @@ void read_station_id_record(RecordReader& in, std::int32_t& id) {
 
 void write_station_id_record(RecordWriter& out, std::int32_t id) {
     out.begin_record();
-    format_integer_field(id, kStationIdField.width, out.room(kStationIdField.width));
+    char* const field = out.room(kStationIdField.width);
+    std::memset(field, ' ', kStationIdField.width);  // one store, its width fixed
+    fill_integer_field(id, kStationIdField.width, field);
     out.commit(kStationIdField.width);
     out.end_record();
 }
