@@ -115,13 +115,23 @@ void read_station_id_record(RecordReader& in, std::int32_t& id) {
     if (!take_station_id_digits(in, id)) read_fixed(in, kStationIdRecord, {id});
 }
 
-void write_station_id_record(RecordWriter& out, std::int32_t id) {
+namespace {
+
+void put_station_id_record(RecordWriter& out, const char* field) {
     out.begin_record();
-    char* const field = out.room(kStationIdField.width);
-    std::memset(field, ' ', kStationIdField.width);  // one store, its width fixed
-    fill_integer_field(id, kStationIdField.width, field);
+    std::memcpy(out.room(kStationIdField.width), field, kStationIdField.width);
     out.commit(kStationIdField.width);
     out.end_record();
+}
+
+}  // namespace
+
+void write_station_id_record(RecordWriter& out, RecordWriter& echo, std::int32_t id) {
+    char field[kStationIdField.width];
+    std::memset(field, ' ', kStationIdField.width);
+    fill_integer_field(id, kStationIdField.width, field);
+    put_station_id_record(out, field);
+    put_station_id_record(echo, field);
 }
 
 // Station values spelled as the program writes them are copied into their records a station
