@@ -109,14 +109,6 @@ bool take_station_id_digits(RecordReader& in, std::int32_t& id) {
     return true;
 }
 
-}  // namespace
-
-void read_station_id_record(RecordReader& in, std::int32_t& id) {
-    if (!take_station_id_digits(in, id)) read_fixed(in, kStationIdRecord, {id});
-}
-
-namespace {
-
 void put_station_id_record(RecordWriter& out, const char* field) {
     out.begin_record();
     std::memcpy(out.room(kStationIdField.width), field, kStationIdField.width);
@@ -125,6 +117,10 @@ void put_station_id_record(RecordWriter& out, const char* field) {
 }
 
 }  // namespace
+
+void read_station_id_record(RecordReader& in, std::int32_t& id) {
+    if (!take_station_id_digits(in, id)) read_fixed(in, kStationIdRecord, {id});
+}
 
 void write_station_id_record(RecordWriter& out, RecordWriter& echo, std::int32_t id) {
     char field[kStationIdField.width];

@@ -48,10 +48,11 @@ public:
     static constexpr std::size_t kReadablePastRecord = 64;
     static constexpr std::size_t kReadableBeforeRecord = 16;
 
-    // The bytes held from the next record on, as far as they have been read (none while the
-    // line of the record last handed out is unfinished); valid until the next call.
+    // The bytes held from the next record on, as far as they have been read (none before the
+    // first record is taken, nor while the line of the record last handed out is
+    // unfinished); valid until the next call.
     std::string_view held_ahead() const {
-        return unfinished_line_ ? std::string_view() : std::string_view(held() + begin_, end_ - begin_);
+        return !in_use_ || unfinished_line_ ? std::string_view() : std::string_view(held() + begin_, end_ - begin_);
     }
     // Passes over the first `bytes` of held_ahead(), which the caller has found to be `count`
     // whole records, each ending in a line feed and holding no carriage return before its end.
