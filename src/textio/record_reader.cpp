@@ -230,12 +230,17 @@ bool RecordReader::next_record(std::string_view& record) {
 bool RecordReader::next_record_or_first_piece(std::string_view& record) {
     if (!in_use_) [[unlikely]] take_into_use();
     if (unfinished_line_) finish_line();
-    // A data block's line of the most stations is held whole from its start, where the file
-    // and the window allow, so that its records are looked at in one run.
+    // A short line is taken as next_record takes it; a long one is first held whole from its
+    // start, where the file and the window allow, up to a data block's line of the most
+    // stations, so that its records are looked at in one run.
+    const auto short_line = [&] {
+        return end_ - begin_ > kFirstPieceSize && has_line_end(held() + begin_, kFirstPieceSize);
+    };
+    if (short_line()) return next_record(record);
     while (end_ - begin_ < kFirstPieceLine && end_ - begin_ < window_limit_ && read_more()) {
     }
+    if (end_ - begin_ <= kFirstPieceSize || short_line()) return next_record(record);
     const char* const start = held() + begin_;
-    if (end_ - begin_ <= kFirstPieceSize || has_line_end(start, kFirstPieceSize)) return next_record(record);
     if (first_piece_ == nullptr) {
         // Cleared, so that the room before the piece holds no blank, as before a record.
         first_piece_ = std::make_unique<char[]>(kReadableBeforeRecord + kFirstPieceSize + kSlack);
