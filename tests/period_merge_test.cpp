@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_failure.h"
 #include "header/surf_records.h"
+#include "textio/fixed_column.h"
 #include "support/surf_fixture.h"
 
 namespace korvalen::testing {
@@ -79,6 +81,27 @@ Records periods_output(int first, int last) {
     return records;
 }
 
+// Periods `first` to `last` of input `input`, each a line: its stamp's values, then its
+// stations' records as written laid end to end.
+std::string record_lines_of(int input, int first, int last) {
+    std::string text;
+    for (int p = first; p <= last; ++p) {
+        const std::vector<std::string> values =
+            block_values(block_of(input, p, kPeriods[static_cast<std::size_t>(p - 1)]));
+        for (std::size_t v = 0; v < 8; ++v) text += (v == 0 ? "" : " ") + values[v];
+        for (int s = 1; s <= kStations[static_cast<std::size_t>(input - 1)]; ++s) {
+            text += station_record(sample_row(input, s, p));
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Period 2 of input 1 on a line of records as written whose last value is "3.0", and the
+// column where that value starts.
+const std::string kRealAtLineEnd = record_lines_of(1, 2, 2).replace(record_lines_of(1, 2, 2).size() - 6, 4, " 3.0");
+const std::string kRealAtLineEndColumn = ", column " + std::to_string(kRealAtLineEnd.size() - 4);
+
 Records premature_end(int input) { return {" ", " EOF encountered prematurely on File:  " + std::to_string(input)}; }
 
 struct MergeCase {
@@ -87,6 +110,7 @@ struct MergeCase {
     Records blocks;                   // the output after the header
     Records messages;                 // the list file after the header echo
     int exit_status = 0;
+    std::string diagnostic = {};      // a part of the diagnostic on standard error
 };
 
 const MergeCase kCases[] = {
@@ -119,6 +143,19 @@ const MergeCase kCases[] = {
      {periods_of(1, 1, 3), periods_of(2, 1, 3),
       periods_of(3, 1, 1) + block_text({kPeriods[1], {sample_row(3, 1, 2)}}, BlockLayout::one_line)},
      period_output(1) + period_output(2, 2), premature_end(3)},
+    // The later inputs' blocks on lines of records as written, read without looking for the
+    // lines' ends first: the run stops alike.
+    {"ThirdInputOneHourAheadOnLinesOfRecords",
+     {record_lines_of(1, 1, 3), periods_of(2, 1, 3), record_lines_of(3, 2, 3)},
+     period_output(1, 2),
+     {" ", " Error -- date/time stamp does not match", " File:  3  Beginning YY, JJJ, HH, SSSS =  2013 32 5 0",
+      " File:  1  Beginning YY, JJJ, HH, SSSS =  2013 32 4 0", " ",
+      " File:  3     Ending YY, JJJ, HH, SSSS =  2013 32 6 0",
+      " File:  1     Ending YY, JJJ, HH, SSSS =  2013 32 5 0"}},
+    {"ThirdInputEndsInsideALineOfRecords",
+     {record_lines_of(1, 1, 3), periods_of(2, 1, 3),
+      record_lines_of(3, 1, 1) + record_lines_of(3, 2, 2).substr(0, record_lines_of(3, 2, 2).size() - 40)},
+     period_output(1) + period_output(2, 2), premature_end(3)},
     {"SecondInputHasFewerPeriods", {periods_of(1, 1, 3), periods_of(2, 1, 2), periods_of(3, 1, 3)},
      periods_output(1, 2) + period_output(3, 1), premature_end(2)},
     {"SecondInputHasMorePeriods", {periods_of(1, 1, 3), periods_of(2, 1, 4), periods_of(3, 1, 3)},
@@ -139,6 +176,9 @@ const MergeCase kCases[] = {
      period_output(1) + period_output(2, 1), {}, 4},
     {"IntegerValueOutOfRange",
      {periods_of(1, 1, 3), periods_of(2, 1, 3), with_value(3, 1, 19, "2147483648")}, period_output(1, 2), {}, 8},
+    {"IntegerValueWrittenAsRealAtTheEndOfALineOfRecords",
+     {record_lines_of(1, 1, 1) + kRealAtLineEnd, periods_of(2, 1, 3), periods_of(3, 1, 3)},
+     period_output(1), {}, 4, kRealAtLineEndColumn},
     {"RealValueWithALetter", {periods_of(1, 1, 1) + with_value(1, 2, 8, "1.5x"), periods_of(2, 1, 3), periods_of(3, 1, 3)},
      period_output(1), {}, 4},
 };
@@ -156,6 +196,7 @@ TEST_P(PeriodMerge, OutputAndListAfterTheHeader) {
     Records header = combined_header(inputs);
     EXPECT_EQ(result.exit_status, c.exit_status) << result.standard_error;
     EXPECT_EQ(result.standard_error.empty(), c.exit_status == 0) << result.standard_error;
+    EXPECT_NE(result.standard_error.find(c.diagnostic), std::string::npos) << result.standard_error;
     EXPECT_EQ(result.standard_output, "");
     EXPECT_TRUE(holds_records(dir.read("out.dat"), header + c.blocks));
     EXPECT_TRUE(holds_records(dir.read("korvalen.lst"), list_opening(input_names(3)) + header_echo(header) + c.messages));
@@ -206,6 +247,23 @@ std::string written_line_block(int period, int stations, int k, const std::strin
     return text + last + "\r\n";
 }
 
+// A block's lines (such as value_lines after a stamp line) on one line.
+std::string one_line(const std::string& lines) {
+    std::string line;
+    for (std::size_t at = 0; at + 2 < lines.size(); ++at) {
+        const bool line_end = lines[at] == '\r' && lines[at + 1] == '\n';
+        line += line_end ? ' ' : lines[at];
+        at += line_end ? 1 : 0;
+    }
+    return line + "\r\n";
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string repeats;
+    for (int i = 0; i < count; ++i) repeats += text;
+    return repeats;
+}
+
 // Blocks read to be copied once, their records as written left where the reader holds them,
 // reach the output as the same blocks read into the station table do: also where a later
 // block of the same input or another leaves values as they were (nulls, a slash, a repeat
@@ -239,6 +297,20 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
          {1, written_line_block(1, 1, 40) + stamp_line(2) + ",\r\n"},
          {3, stamp_line(1) + written_station(50) + "," + written_station(51) + written_station(52) +
                  written_line_block(2, 3, 60).replace(written_line_block(2, 3, 60).size() - 2, 2, "\n")}},
+        // A line whose last record as written runs on into another value's digits: the
+        // record is read value by value, alone on the line and after records taken as written.
+        {{5, written_line_block(1, 1, 30, "7" + repeated(" 12", 32)) + written_line_block(2, 5, 20)},
+         {5, written_line_block(1, 3, 40, "7" + repeated(" 12", 16)) + written_line_block(2, 5, 50)}},
+        // Long lines of other spellings, a value across the 128th column (the first piece of a
+        // line a block's read takes before looking for its end), one of them long; records as
+        // written before a lone carriage return, which ends the record, after the block's
+        // records and before its last; and a last line without its line end.
+        {{3, one_line(stamp_line(1) + value_lines(3, 10)) + one_line(stamp_line(2) + value_lines(3, 20))},
+         {3, stamp_line(1).substr(0, stamp_line(1).size() - 2) + std::string(84, ' ') + " 1.5 2 3 4 " + std::string(40, '0') +
+                 "5.25 6 7 8\r\n" + value_lines(2, 30) + written_line_block(2, 3, 40)},
+         {3, written_line_block(1, 3, 50).insert(written_line_block(1, 3, 50).size() - 2, "\r 1 2") +
+                 written_line_block(2, 2, 60, "\r hidden\n" + written_station(70).substr(0, written_station(70).size() - 2))},
+         {3, written_line_block(1, 3, 80) + written_line_block(2, 3, 90).substr(0, written_line_block(2, 3, 90).size() - 2)}},
         // Records whose first values fill their fields, and records after more blanks than
         // their own.
         {{3, written_line_block(1, 3, 1000) + written_line_block(2, 3, 2000)},
@@ -285,12 +357,51 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
                 EXPECT_EQ(read.read(read_in[i], inputs[i].stations, read_stamp), more) << "period " << period;
                 if (!more) break;
                 EXPECT_TRUE(copied_stamp == read_stamp);
+                EXPECT_EQ(copied_in[i].record_number(), read_in[i].record_number()) << "period " << period;
                 write_station_records(copied_out, *copied_table, copied, inputs[i].stations);
                 write_station_records(read_out, *read_table, inputs[i].stations);
             }
         }
         EXPECT_EQ(copied_out.text(), read_out.text());
         EXPECT_GT(read_out.records_written(), 0);
+    }
+}
+
+// A station ID record is read as its layout `I8` reads it, whether its digits are taken
+// straight or not: the same ID or failure, and the record after it next, with its number.
+TEST(StationIdRecord, ReadsAsItsLayoutReads) {
+    constexpr RecordLayout kIdLayout = layout("I8");
+    const std::string fields[] = {"   12345", "12345678", "00000042", "       7", "     -42", "        ",
+                                  "   1 2 3", "  12345 ", "1234567",  "123456789", "    12a4", "\t  12345"};
+    const std::string line_ends[] = {"\r\n", "\n", "\rx\n", " \r\n", ""};
+    for (const std::string& field : fields) {
+        for (const std::string& line_end : line_ends) {
+            const std::string text = field + line_end + (line_end.empty() ? "" : "next\r\n");
+            SCOPED_TRACE("\"" + text + "\"");
+            RecordReader straight = RecordReader::over_bytes(text);
+            RecordReader by_layout = RecordReader::over_bytes(text);
+            std::int32_t straight_id = -1;
+            std::int32_t layout_id = -1;
+            std::string straight_failure;
+            std::string layout_failure;
+            try {
+                read_station_id_record(straight, straight_id);
+            } catch (const RunFailure& failure) {
+                straight_failure = failure.what();
+            }
+            try {
+                read_fixed(by_layout, kIdLayout, {layout_id});
+            } catch (const RunFailure& failure) {
+                layout_failure = failure.what();
+            }
+            EXPECT_EQ(straight_id, layout_id);
+            EXPECT_EQ(straight_failure, layout_failure);
+            std::string_view straight_next;
+            std::string_view layout_next;
+            EXPECT_EQ(straight.next_record(straight_next), by_layout.next_record(layout_next));
+            EXPECT_EQ(straight_next, layout_next);
+            EXPECT_EQ(straight.record_number(), by_layout.record_number());
+        }
     }
 }
 

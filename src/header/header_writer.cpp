@@ -47,8 +47,7 @@ void write_combined_station_ids(HeaderSinks sinks, const StationIdTable& ids,
     for (std::size_t input = 0; input < headers.size(); ++input) {
         for (int position = 0; position < headers[input].station_count; ++position) {
             std::int32_t id = ids.at(static_cast<int>(input), position);
-            write_station_id_record(sinks.output, id);
-            write_station_id_record(sinks.list, id);
+            write_station_id_record(sinks.output, sinks.list, id);
         }
     }
 }

@@ -74,12 +74,60 @@ void write_period_record(RecordWriter& out, const PeriodStamp& period, std::int3
                  period.end_year, period.end_day, period.end_hour, period.end_second, station_count});
 }
 
-void read_station_id_record(RecordReader& in, std::int32_t& id) {
-    read_fixed(in, kStationIdRecord, {id});
+namespace {
+
+// The station ID record is a header's most frequent: its one field is read and written
+// straight, not through the steps of its layout.
+constexpr LayoutStep kStationIdField = kStationIdRecord.steps[0];
+static_assert(kStationIdRecord.size == 1 && kStationIdField.op == LayoutOp::integer &&
+                  record_length(kStationIdRecord) == kStationIdField.width,
+              "the station ID record is one integer field");
+
+// Takes the next record from what `in` holds when it is a station ID record's field of
+// digits after blanks and nothing more, ended by a line feed or a carriage return and a line
+// feed: what the program writes for every ID but a negative one. False, with nothing taken,
+// for any other record, which the layout's read takes.
+bool take_station_id_digits(RecordReader& in, std::int32_t& id) {
+    constexpr std::size_t kWidth = kStationIdField.width;
+    static_assert(kWidth <= 9, "the field's digits are within the 32-bit range");
+    const std::string_view held = in.held_ahead();
+    if (held.size() < kWidth + 1) return false;
+    const char* const field = held.data();
+    std::size_t at = 0;
+    while (at != kWidth && field[at] == ' ') ++at;
+    if (at == kWidth) return false;
+    std::int32_t value = 0;
+    for (; at != kWidth; ++at) {
+        const unsigned digit = static_cast<unsigned>(field[at] - '0');
+        if (digit > 9) return false;
+        value = value * 10 + static_cast<std::int32_t>(digit);
+    }
+    const std::size_t feed_at = field[kWidth] == '\r' ? kWidth + 1 : kWidth;
+    if (feed_at >= held.size() || field[feed_at] != '\n') return false;
+    in.pass_records(feed_at + 1, 1);
+    id = value;
+    return true;
 }
 
-void write_station_id_record(RecordWriter& out, std::int32_t id) {
-    write_fixed(out, kStationIdRecord, {id});
+void put_station_id_record(RecordWriter& out, const char* field) {
+    out.begin_record();
+    std::memcpy(out.room(kStationIdField.width), field, kStationIdField.width);
+    out.commit(kStationIdField.width);
+    out.end_record();
+}
+
+}  // namespace
+
+void read_station_id_record(RecordReader& in, std::int32_t& id) {
+    if (!take_station_id_digits(in, id)) read_fixed(in, kStationIdRecord, {id});
+}
+
+void write_station_id_record(RecordWriter& out, RecordWriter& echo, std::int32_t id) {
+    char field[kStationIdField.width];
+    std::memset(field, ' ', kStationIdField.width);
+    fill_integer_field(id, kStationIdField.width, field);
+    put_station_id_record(out, field);
+    put_station_id_record(echo, field);
 }
 
 // Station values spelled as the program writes them are copied into their records a station

@@ -29,7 +29,8 @@ void read_period_record(RecordReader& in, PeriodStamp& period, std::int32_t& sta
 void write_period_record(RecordWriter& out, const PeriodStamp& period, std::int32_t station_count);
 
 void read_station_id_record(RecordReader& in, std::int32_t& id);
-void write_station_id_record(RecordWriter& out, std::int32_t id);
+// The record to `out`, then the same record to `echo`, its field formatted once.
+void write_station_id_record(RecordWriter& out, RecordWriter& echo, std::int32_t id);
 
 // Reads data blocks: a stamp and the values of each station, free-format over any records.
 class DataBlockReader {

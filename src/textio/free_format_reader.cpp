@@ -515,7 +515,9 @@ private:
 
     // At a group's first value: whether the group reads are to be tried there; when they are
     // not, the group counts as passed over.
-    bool group_read_due() { return take_values_ != nullptr && value_tries_.due(target_); }
+    bool group_read_due() {
+        return take_values_ != nullptr ? value_tries_.due(target_) : first_piece_take_due();
+    }
 
     // At a group's first value: whether the read of a station group's eight values together is
     // to be tried there; when it is not, the group counts as passed over. Only a whole record
@@ -612,6 +614,7 @@ private:
     // At the first value of a group: the group's values as the program writes them, when the
     // group reads are due and take them.
     bool take_group_values() {
+        if (piece_goes_on_ && leave_records_from_first_piece()) return true;
         if (take_values_ == nullptr || !value_tries_.due(target_)) return false;
         // Records as written laid end to end on one line that fill the last targets are left
         // where the reader holds them, when the caller asks and the text goes on for more
@@ -644,6 +647,42 @@ private:
         return taken;
     }
 
+    // In the first piece of a long line, handed out before its end was looked for: the
+    // records as written laid end to end from `next_` on, taken in the line as the reader
+    // holds it (AsWrittenReads::take_records_in_line); a run that fills the last targets is
+    // left there and the line passed over after it, its end never looked for, since no
+    // record as written holds a line end. After a shorter run the line is read on from its
+    // end, as the record's next piece.
+    [[gnu::noinline]] bool leave_records_from_first_piece() {
+        if (!first_piece_take_due()) return false;
+        const std::string_view line = place_.in.line_from_first_piece();
+        const char* text = line.data() + (next_ - place_.record.data());
+        held_->first_target = static_cast<std::size_t>(target_ - first_);
+        // Past the held bytes: no run that reaches their end is taken as ending the line.
+        const char* const past_held = line.data() + line.size() + 1;
+        const std::size_t taken = groups_.take_records_in_line(text, past_held, std::span(target_, last_), *held_);
+        if (taken == 0) {
+            line_tries_.missed();
+            return false;
+        }
+        line_tries_.taken();
+        took_values(taken);
+        const auto passed = static_cast<std::size_t>(text - line.data());
+        if (held_->records != 0) {
+            place_.in.pass_line_from(passed);
+        } else {
+            place_.in.more_of_line_from(place_.record, passed);
+            hold_record();
+        }
+        return true;
+    }
+
+    // Whether leave_records_from_first_piece is to be tried at the group at `target_`.
+    bool first_piece_take_due() {
+        return piece_goes_on_ && held_ != nullptr && groups_.take_records_in_line != nullptr &&
+               !place_.in.line_from_first_piece().empty() && line_tries_.due(target_);
+    }
+
     void hold_record() {
         next_ = place_.record.data();
         end_ = next_ + place_.record.size();
@@ -656,7 +695,12 @@ private:
     // piece goes on.
     bool start_record() {
         for (;;) {
-            if (!place_.in.next_record(place_.record)) return false;
+            // A long line is handed out before its end is looked for where its records as
+            // written may be left held.
+            const bool to_leave = held_ != nullptr && groups_.take_records_in_line != nullptr;
+            if (!(to_leave ? place_.in.next_record_or_first_piece(place_.record) : place_.in.next_record(place_.record))) {
+                return false;
+            }
             hold_record();
             if (piece_goes_on_) [[unlikely]] return true;
             if (!take_whole_records()) return true;

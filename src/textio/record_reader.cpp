@@ -60,6 +60,21 @@ std::uint64_t line_end_columns(const char* text) {
 }
 #endif
 
+// Whether the `count` characters from `text` on, within the held bytes, hold a carriage
+// return or a line feed.
+bool has_line_end(const char* text, std::size_t count) {
+#if defined(KORVALEN_SSE2_COLUMNS)
+    for (std::size_t at = 0; at < count; at += 64) {
+        const std::uint64_t ends = line_end_columns(text + at);
+        const std::size_t left = count - at;
+        if ((left >= 64 ? ends : ends & ((std::uint64_t{1} << left) - 1)) != 0) return true;
+    }
+    return false;
+#else
+    return std::memchr(text, '\n', count) != nullptr || std::memchr(text, '\r', count) != nullptr;
+#endif
+}
+
 // The first carriage return or line feed from `from` on, or `to` when there is none before
 // it, given those among the first 64 characters (line_end_columns, which reads up to 64 past
 // `to` in the slack); a longer line goes on to a scan in 64-column vectors where the machine
@@ -212,6 +227,49 @@ bool RecordReader::next_record(std::string_view& record) {
     return next_record_otherwise(record, ends);
 }
 
+bool RecordReader::next_record_or_first_piece(std::string_view& record) {
+    if (!in_use_) [[unlikely]] take_into_use();
+    if (unfinished_line_) finish_line();
+    // A short line is taken as next_record takes it; a long one is first held whole from its
+    // start, where the file and the window allow, up to a data block's line of the most
+    // stations, so that its records are looked at in one run.
+    const auto short_line = [&] {
+        return end_ - begin_ > kFirstPieceSize && has_line_end(held() + begin_, kFirstPieceSize);
+    };
+    if (short_line()) return next_record(record);
+    while (end_ - begin_ < kFirstPieceLine && end_ - begin_ < window_limit_ && read_more()) {
+    }
+    if (end_ - begin_ <= kFirstPieceSize || short_line()) return next_record(record);
+    const char* const start = held() + begin_;
+    if (first_piece_ == nullptr) {
+        // Cleared, so that the room before the piece holds no blank, as before a record.
+        first_piece_ = std::make_unique<char[]>(kReadableBeforeRecord + kFirstPieceSize + kSlack);
+    }
+    char* const piece = first_piece_.get() + kReadableBeforeRecord;
+    std::memcpy(piece, start, kFirstPieceSize);
+    piece[kFirstPieceSize] = '\n';
+    record = std::string_view(piece, kFirstPieceSize);
+    in_first_piece_ = true;
+    // Left unfinished, the line is passed over to its line feed.
+    record_continues_ = unfinished_line_ = to_line_feed_ = true;
+    ++record_number_;
+    return true;
+}
+
+void RecordReader::more_of_line_from(std::string_view& piece, std::size_t bytes) {
+    in_first_piece_ = false;
+    columns_before_piece_ += bytes;
+    begin_ += bytes;
+    take_record_part(piece, 0, line_end_columns(held() + begin_));
+}
+
+void RecordReader::pass_line_from(std::size_t bytes) {
+    in_first_piece_ = false;
+    begin_ += bytes;
+    record_continues_ = false;
+    to_line_feed_ = unfinished_line_ = true;
+}
+
 bool RecordReader::next_record_otherwise(std::string_view& record, std::uint64_t line_ends) {
     if (begin_ == end_) {
         if (!read_more()) return false;
@@ -224,6 +282,15 @@ bool RecordReader::next_record_otherwise(std::string_view& record, std::uint64_t
 
 bool RecordReader::more_of_record(std::string_view& piece, std::size_t carried) {
     if (!record_continues_) return false;
+    if (in_first_piece_) {
+        // The line goes on from the first piece's last `carried` characters, which hold no
+        // line end; its end is looked for from there.
+        in_first_piece_ = false;
+        columns_before_piece_ += kFirstPieceSize - carried;
+        begin_ += kFirstPieceSize - carried;
+        take_record_part(piece, carried, line_end_columns(held() + begin_ + carried));
+        return true;
+    }
     // The piece before is the whole window, and nothing after it is held.
     columns_before_piece_ += end_ - carried;
     begin_ = end_ - carried;
@@ -265,7 +332,7 @@ void RecordReader::take_record_part(std::string_view& part, std::size_t scanned,
 }
 
 void RecordReader::finish_line() {
-    unfinished_line_ = record_continues_ = false;
+    unfinished_line_ = record_continues_ = in_first_piece_ = false;
     columns_before_piece_ = 0;
     if (!to_line_feed_) return;
     to_line_feed_ = false;

@@ -48,10 +48,33 @@ public:
     static constexpr std::size_t kReadablePastRecord = 64;
     static constexpr std::size_t kReadableBeforeRecord = 16;
 
-    // The bytes held from the next record on, as far as they have been read (none while the
-    // line of the record last handed out is unfinished); valid until the next call.
+    // Takes the next record as next_record does, but a line whose first kFirstPieceSize
+    // characters are held and hold no line end is handed out at once, without looking
+    // further for its end: its first piece is a copy of those characters, and
+    // record_continues() is true. The caller either takes the line's text from the piece's
+    // start on as it is held (line_from_first_piece(), pass_line_from()) or goes on to the
+    // next piece (more_of_record()), whose end is then looked for from the piece's.
+    bool next_record_or_first_piece(std::string_view& record);
+    static constexpr std::size_t kFirstPieceSize = 128;
+    // The characters held from a first piece's start on where the file and the window allow.
+    static constexpr std::size_t kFirstPieceLine = 32 * 1024;
+    // While the first piece is the piece last handed out: the line from its start on as
+    // far as it is held, the reader's slack past it (none otherwise).
+    std::string_view line_from_first_piece() const {
+        return in_first_piece_ ? std::string_view(held() + begin_, end_ - begin_) : std::string_view();
+    }
+    // Passes over the first `bytes` of line_from_first_piece(), which hold no line end, and
+    // the rest of their line; the next record is the one after it.
+    void pass_line_from(std::size_t bytes);
+    // Hands out the rest of the line from its first `bytes` of line_from_first_piece() on,
+    // which hold no line end, as the next piece of its record.
+    void more_of_line_from(std::string_view& piece, std::size_t bytes);
+
+    // The bytes held from the next record on, as far as they have been read (none before the
+    // first record is taken, nor while the line of the record last handed out is
+    // unfinished); valid until the next call.
     std::string_view held_ahead() const {
-        return unfinished_line_ ? std::string_view() : std::string_view(held() + begin_, end_ - begin_);
+        return !in_use_ || unfinished_line_ ? std::string_view() : std::string_view(held() + begin_, end_ - begin_);
     }
     // Passes over the first `bytes` of held_ahead(), which the caller has found to be `count`
     // whole records, each ending in a line feed and holding no carriage return before its end.
@@ -103,6 +126,10 @@ private:
     char* held() const { return buffer_.get() + kReadableBeforeRecord; }
 
     std::unique_ptr<char[]> buffer_;  // capacity_ bytes, with room before them and slack past them
+    // The copy of a first piece, with a line feed after it, room before it and slack past it;
+    // in_first_piece_ while it is the piece last handed out, begin_ still at its line's start.
+    std::unique_ptr<char[]> first_piece_;
+    bool in_first_piece_ = false;
     std::size_t capacity_ = 0;
     std::size_t begin_ = 0;  // first byte not yet taken
     std::size_t end_ = 0;    // one past the last byte read

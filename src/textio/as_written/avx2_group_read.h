@@ -96,8 +96,8 @@
 //
 // [R2] to [R4] are one code for every set, in shared_takes.h (take_record_run_as_written;
 // take_values_as_written: take_record_at_window, then take_records_end_to_end for the
-// records that follow it; take_records_in_line_as_written: is_record_end_to_end for
-// each; take_group_lines_as_written: take_values_as_written on each line), given the check
+// records that follow it; take_records_in_line_as_written: the check of each record, the
+// column after it looked at for the last; take_group_lines_as_written: take_values_as_written on each line), given the check
 // of a line or of a record, and the group read, that the set uses.
 //
 // [G2], [G4] and [G6] take other steps in the vector reads than in the portable read: the

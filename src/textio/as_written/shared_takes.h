@@ -321,10 +321,19 @@ std::size_t take_records_in_line_as_written(const char*& text, const char* end, 
     const char* const start = window_before<Layout>(text);
     if (static_cast<std::size_t>(text - start) < kFirst) return 0;
     if (kFirstStep.op == LayoutOp::real && start[kFirst + kFirstStep.width - 4] != '.') return 0;
-    if (!is_record_end_to_end<Layout, IsAsWritten>(start, end)) return 0;
-    const char* const most_end = start + most * kLength;
-    const char* window = start + kLength;
-    while (window != most_end && is_record_end_to_end<Layout, IsAsWritten>(window, end)) window += kLength;
+    // The records that lie whole before `end` are checked one after another; each that is
+    // one starts with its leading blank, so only the last needs the look at the column after
+    // it: a blank, or the end of the record or of its line (which `end` may lie past, where
+    // the line's end has not been looked for).
+    static_assert(kFirst >= 1, "a record as written starts with a blank");
+    const char* const most_end =
+        start + std::min(most, static_cast<std::size_t>(end - start) / kLength) * kLength;
+    const char* window = start;
+    while (window != most_end && IsAsWritten(window)) window += kLength;
+    if (window != start && window[0] != ' ' && window[0] != '\r' && window[0] != '\n' && window != end) {
+        window -= kLength;
+    }
+    if (window == start) return 0;
     const std::size_t records = static_cast<std::size_t>(window - start) / kLength;
     held.records = 0;
     if (records * kFields == targets.size()) {
