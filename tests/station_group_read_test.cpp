@@ -101,6 +101,8 @@ const GroupCase kGroups[] = {
     {"a repeat count", {"1.5", "2*1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"a comma after a value", {"1.5,", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"a value of sixteen columns", {"1.50000000000000", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
+    {"a value in the second half whose exponent lies past its lane's sixteen columns",
+     {"1.5", "1.5", "1", "2", "3.5", "4", "1.00000000000000E+02", "6"}, false},
     {"a D exponent and one exponent digit", {"1.5D+00", "1.5E+1", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"exponents that move the point both ways",
      {"2.726090E+02", "12.5000E-01", "1", "2", "0.5000E+00", "4", "1234.5678E-02", "6"}, true},
