@@ -177,34 +177,38 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 // its field.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool lane_fields(__m512i text, std::uint64_t value, __m512i length,
                                                               std::uint64_t real_lanes, __m512i& fields) {
-    const std::uint64_t digits =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & value;
-    const std::uint64_t points = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('.')) & value;
-    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-')) & value;
-    const std::uint64_t signs = (_mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('+')) & value) | minus;
-    const std::uint64_t letters =
-        _mm512_cmpeq_epi8_mask(_mm512_or_si512(text, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e')) & value;
-    const std::uint64_t negative = minus & kLaneFirst;
-    // The spelling: an optional minus, a digit, digits and at most one point, then at most an
-    // exponent letter, a sign and two digits, which end the value. Integers have neither
-    // point nor exponent.
-    std::uint64_t misspelled = value & ~(digits | points | signs | letters);
-    misspelled |= signs & ~(negative | letters << 1);
-    misspelled |= (letters << 1 & ~signs) | ((letters << 2 | letters << 3) & ~digits) | (letters << 4 & value);
-    misspelled |= (kLaneFirst & ~(digits | negative)) | (negative << 1 & ~digits);
-    misspelled |= ~real_lanes & (points | letters);
-    const std::uint64_t value_end = value << 1 & ~value;
-    // A number without a point has it at the mantissa's end.
-    const std::uint64_t point = lowest_in_lanes(points | lowest_in_lanes(letters | value_end));
-    misspelled |= points & ~point;
-    if (misspelled != 0) return false;
-
-    // The exponent, from the four columns that end the value where it has one: its two
-    // digits' value, negated after a minus, 0 without one; the mantissa ends at its letter.
+    // Where the value ends with an exponent, its last four columns are the exponent's letter,
+    // sign and two digits: `parts` holds them from the lane's first column on (the digits, the
+    // sign, the letter), and `lettered` marks the lanes whose letter is an E.
     const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(kLaneTables.exponent_parts)));
     const __m512i letter = _mm512_shuffle_epi8(parts, _mm512_set1_epi8(3));
     const std::uint64_t lettered =
         _mm512_cmpeq_epi8_mask(_mm512_or_si512(letter, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
+    const std::uint64_t digits =
+        _mm512_mask_cmplt_epu8_mask(value, _mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+    const std::uint64_t points = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('.'));
+    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('-'));
+    const std::uint64_t signs = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('+')) | minus;
+    const std::uint64_t negative = minus & kLaneFirst;
+    // The column after the value, and after its mantissa: the exponent's letter where it has one.
+    const std::uint64_t value_end = value << 1 & ~value;
+    const std::uint64_t exponent_end = value_end & lettered;
+    const std::uint64_t mantissa_end = value_end ^ exponent_end ^ exponent_end >> 4;
+    const std::uint64_t mantissa = value & ~(exponent_end - (exponent_end >> 4));
+    // The spelling: an optional minus, a digit, digits and at most one point, then at most an
+    // exponent letter, a sign and two digits. Integers have neither point nor exponent.
+    std::uint64_t misspelled = mantissa & ~(digits | points | negative);
+    misspelled |= ((kLaneFirst & ~negative) | negative << 1) & ~digits;
+    misspelled |= ((exponent_end >> 1 | exponent_end >> 2) & ~digits) | (exponent_end >> 3 & ~signs);
+    misspelled |= ~real_lanes & (points | exponent_end);
+    // A number without a point has it at the mantissa's end.
+    const std::uint64_t mantissa_points = points & mantissa;
+    const std::uint64_t point = lowest_in_lanes(mantissa_points | mantissa_end);
+    misspelled |= mantissa_points & ~point;
+    if (misspelled != 0) return false;
+
+    // The exponent: its two digits' value, negated after a minus, 0 without one; the mantissa
+    // ends at its letter.
     const __m512i exponent_digits = _mm512_maskz_sub_epi8(lettered, parts, _mm512_set1_epi8('0'));
     __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_digits, lane_vector(kLaneTables.tens_ones)));
     const std::uint64_t below_one =
