@@ -108,6 +108,8 @@ const GroupCase kGroups[] = {
     {"an exponent digit for its sign", {"1.5", "1.5E901", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"a minus and an exponent without digits between", {"1.5", "1.5", "1", "2", "-E+01", "4", "5.5", "6"}, false},
     {"a point for an exponent digit", {"1.5", "1.5", "1", "2", "3.5", "4", "1.5E+.1", "6"}, false},
+    {"points past a lane's eighth column, moved back by their exponents",
+     {"12345678.9E-05", "1.5", "1", "2", "3.5", "4", "123456789.E-06", "6"}, true},
     {"exponents that move the point both ways",
      {"2.726090E+02", "12.5000E-01", "1", "2", "0.5000E+00", "4", "1234.5678E-02", "6"}, true},
 };

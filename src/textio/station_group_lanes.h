@@ -132,10 +132,12 @@ inline constexpr LaneTables kLaneTables;
     return _mm512_shuffle_epi8(bytes, _mm512_setzero_si512());
 }
 
-// The column in its lane of the one bit each lane of `bits` sets, over the lane's bytes.
+// The column in its lane of the one bit each lane of `bits` sets, over the lane's bytes: the
+// column alone kept in its lane, and the sums of the lane's two halves added.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i lane_column(std::uint64_t bits) {
-    const __m512i columns = _mm512_maskz_compress_epi8(bits, lane_vector(kLaneTables.in_lane));
-    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_vector(kLaneTables.lane_of_byte), columns);
+    const __m512i half_sums = _mm512_sad_epu8(_mm512_maskz_mov_epi8(bits, lane_vector(kLaneTables.in_lane)),
+                                              _mm512_setzero_si512());
+    return lane_broadcast(_mm512_add_epi64(half_sums, _mm512_bsrli_epi128(half_sums, 8)));
 }
 
 // Columns 0 to 7 of each lane of a 16-bit lane mask, and the point's column among them.
