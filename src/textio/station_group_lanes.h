@@ -197,11 +197,11 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const std::uint64_t exponent_end = value_end & lettered;
     const std::uint64_t mantissa_end = value_end ^ exponent_end ^ exponent_end >> 4;
     const std::uint64_t mantissa = value & ~(exponent_end - (exponent_end >> 4));
-    // The spelling: an optional minus, a digit, digits and at most one point, then at most an
-    // exponent letter, a sign and two digits. Integers have neither point nor exponent.
     // The columns that must hold digits: the number's first (the lane's first, or the one
     // after a minus) and the exponent's two.
     const std::uint64_t first_digit = kLaneFirst + negative;
+    // The spelling: an optional minus, a digit, digits and at most one point, then at most an
+    // exponent letter, a sign and two digits. Integers have neither point nor exponent.
     std::uint64_t misspelled = mantissa & ~(digits | points | negative);
     misspelled |= (first_digit | exponent_end >> 1 | exponent_end >> 2) & ~digits;
     misspelled |= (exponent_end >> 3 & ~signs) | (~real_lanes & (points | exponent_end));
