@@ -132,10 +132,12 @@ inline constexpr LaneTables kLaneTables;
     return _mm512_shuffle_epi8(bytes, _mm512_setzero_si512());
 }
 
-// The column in its lane of the one bit each lane of `bits` sets, over the lane's bytes.
+// The column in its lane of the one bit each lane of `bits` sets, over the lane's bytes: the
+// column alone kept in its lane, and the sums of the lane's two halves added.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i lane_column(std::uint64_t bits) {
-    const __m512i columns = _mm512_maskz_compress_epi8(bits, lane_vector(kLaneTables.in_lane));
-    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, lane_vector(kLaneTables.lane_of_byte), columns);
+    const __m512i half_sums = _mm512_sad_epu8(_mm512_maskz_mov_epi8(bits, lane_vector(kLaneTables.in_lane)),
+                                              _mm512_setzero_si512());
+    return lane_broadcast(_mm512_add_epi64(half_sums, _mm512_bsrli_epi128(half_sums, 8)));
 }
 
 // Columns 0 to 7 of each lane of a 16-bit lane mask, and the point's column among them.
@@ -177,34 +179,40 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 // its field.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool lane_fields(__m512i text, std::uint64_t value, __m512i length,
                                                               std::uint64_t real_lanes, __m512i& fields) {
-    const std::uint64_t digits =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & value;
-    const std::uint64_t points = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('.')) & value;
-    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-')) & value;
-    const std::uint64_t signs = (_mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('+')) & value) | minus;
-    const std::uint64_t letters =
-        _mm512_cmpeq_epi8_mask(_mm512_or_si512(text, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e')) & value;
-    const std::uint64_t negative = minus & kLaneFirst;
-    // The spelling: an optional minus, a digit, digits and at most one point, then at most an
-    // exponent letter, a sign and two digits, which end the value. Integers have neither
-    // point nor exponent.
-    std::uint64_t misspelled = value & ~(digits | points | signs | letters);
-    misspelled |= signs & ~(negative | letters << 1);
-    misspelled |= (letters << 1 & ~signs) | ((letters << 2 | letters << 3) & ~digits) | (letters << 4 & value);
-    misspelled |= (kLaneFirst & ~(digits | negative)) | (negative << 1 & ~digits);
-    misspelled |= ~real_lanes & (points | letters);
-    const std::uint64_t value_end = value << 1 & ~value;
-    // A number without a point has it at the mantissa's end.
-    const std::uint64_t point = lowest_in_lanes(points | lowest_in_lanes(letters | value_end));
-    misspelled |= points & ~point;
-    if (misspelled != 0) return false;
-
-    // The exponent, from the four columns that end the value where it has one: its two
-    // digits' value, negated after a minus, 0 without one; the mantissa ends at its letter.
+    // Where the value ends with an exponent, its last four columns are the exponent's letter,
+    // sign and two digits: `parts` holds them from the lane's first column on (the digits, the
+    // sign, the letter), and `lettered` marks the lanes whose letter is an E.
     const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(kLaneTables.exponent_parts)));
     const __m512i letter = _mm512_shuffle_epi8(parts, _mm512_set1_epi8(3));
     const std::uint64_t lettered =
         _mm512_cmpeq_epi8_mask(_mm512_or_si512(letter, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
+    const std::uint64_t digits =
+        _mm512_mask_cmplt_epu8_mask(value, _mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+    const std::uint64_t points = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('.'));
+    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('-'));
+    const std::uint64_t signs = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('+')) | minus;
+    const std::uint64_t negative = minus & kLaneFirst;
+    // The column after the value, and after its mantissa: the exponent's letter where it has one.
+    const std::uint64_t value_end = value << 1 & ~value;
+    const std::uint64_t exponent_end = value_end & lettered;
+    const std::uint64_t mantissa_end = value_end ^ exponent_end ^ exponent_end >> 4;
+    const std::uint64_t mantissa = value & ~(exponent_end - (exponent_end >> 4));
+    // The columns that must hold digits: the number's first (the lane's first, or the one
+    // after a minus) and the exponent's two.
+    const std::uint64_t first_digit = kLaneFirst + negative;
+    // The spelling: an optional minus, a digit, digits and at most one point, then at most an
+    // exponent letter, a sign and two digits. Integers have neither point nor exponent.
+    std::uint64_t misspelled = mantissa & ~(digits | points | negative);
+    misspelled |= (first_digit | exponent_end >> 1 | exponent_end >> 2) & ~digits;
+    misspelled |= (exponent_end >> 3 & ~signs) | (~real_lanes & (points | exponent_end));
+    // A number without a point has it at the mantissa's end.
+    const std::uint64_t mantissa_points = points & mantissa;
+    const std::uint64_t point = lowest_in_lanes(mantissa_points | mantissa_end);
+    misspelled |= mantissa_points & ~point;
+    if (misspelled != 0) return false;
+
+    // The exponent: its two digits' value, negated after a minus, 0 without one; the mantissa
+    // ends at its letter.
     const __m512i exponent_digits = _mm512_maskz_sub_epi8(lettered, parts, _mm512_set1_epi8('0'));
     __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_digits, lane_vector(kLaneTables.tens_ones)));
     const std::uint64_t below_one =
@@ -283,7 +291,9 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 // `I4` values, each in the group's order, so that a vector of four integers is made the short
 // way (integer_fields).
 struct LaneOrder {
-    __m512i values[2];            // for each vector, the value in each lane, over the lane's bytes
+    // For each vector, where the value in each lane starts among the edges of the values found
+    // (find_lane_texts: byte 2v for value v), over the lane's bytes.
+    __m512i values[2];
     std::uint64_t real_lanes[2];  // for each vector, the columns of its lanes of `F8.3` values
     bool integers[2];             // whether a vector holds integers alone
     unsigned lane[kValues];       // each value's lane, 0 to 7, the second vector's from 4 on
@@ -298,7 +308,7 @@ struct LaneOrder {
         for (unsigned v = 0; v < kValues; ++v) {
             if (((reals >> v & 1U) != 0) != real) continue;
             order.lane[v] = lane;
-            values |= std::uint64_t{v} << (8 * lane);
+            values |= std::uint64_t{2 * v} << (8 * lane);
             ++lane;
         }
     }
@@ -394,29 +404,29 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
     // The columns up to the first control character, it among them.
     const std::uint64_t within_low = controls_low ^ (controls_low - 1);
     const std::uint64_t within_high = controls_low == 0 ? controls_high ^ (controls_high - 1) : 0;
-    const std::uint64_t starts_low = ~parts_low & (parts_low << 1 | 1) & within_low;
-    const std::uint64_t starts_high = ~parts_high & (parts_high << 1 | parts_low >> 63) & within_high;
-    const std::uint64_t ends_low = parts_low & ~(parts_low << 1 | 1) & within_low;
-    const std::uint64_t ends_high = parts_high & ~(parts_high << 1 | parts_low >> 63) & within_high;
-    if (std::popcount(ends_low) + std::popcount(ends_high) < static_cast<int>(kValues)) return false;
-    const __m512i starts = bit_columns(starts_low, starts_high);
-    const __m512i ends = bit_columns(ends_low, ends_high);
-    const __m512i lengths = _mm512_sub_epi8(ends, starts);
-    if (_mm512_mask_cmpgt_epu8_mask(0xFF, lengths, _mm512_set1_epi8(kLongestValue)) != 0) return false;
-    // The last value's end and the next value's start, in the first two bytes.
-    const auto edges = static_cast<std::uint32_t>(_mm512_cvtsi512_si32(
-        _mm512_permutex2var_epi8(ends, _mm512_set1_epi16(static_cast<short>((64 + kValues) << 8 | (kValues - 1))),
-                                 starts)));
-    lanes.after = edges & 0xFF;
+    // The values' edges, where a value starts or the blank after it, alternately, as the
+    // column before the text counts as a blank: value v starts at edge 2v and ends before
+    // edge 2v + 1. One compress of both finds where each value starts and how long it is.
+    const std::uint64_t edges_low = (parts_low ^ (parts_low << 1 | 1)) & within_low;
+    const std::uint64_t edges_high = (parts_high ^ (parts_high << 1 | parts_low >> 63)) & within_high;
+    const int edge_count = std::popcount(edges_low) + std::popcount(edges_high);
+    if (edge_count < static_cast<int>(2 * kValues)) return false;
+    const __m512i edges = bit_columns(edges_low, edges_high);
+    // Each value's length in the byte of its start, edge 2v.
+    const __m512i lengths = _mm512_sub_epi8(_mm512_srli_epi16(edges, 8), edges);
+    if (_mm512_mask_cmpgt_epu8_mask(0x5555, lengths, _mm512_set1_epi8(kLongestValue)) != 0) return false;
+    // The last value's end and the next value's start, edges 15 and 16, in the first two bytes.
+    const auto around = static_cast<std::uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi8(
+        ~__mmask64{0}, _mm512_set1_epi16(static_cast<short>(2 * kValues << 8 | (2 * kValues - 1))), edges)));
+    lanes.after = around & 0xFF;
     if (!parts_values(static_cast<unsigned char>(text[lanes.after]))) return false;
-    const bool more = std::popcount(starts_low) + std::popcount(starts_high) > static_cast<int>(kValues);
-    lanes.next = more ? edges >> 8 & 0xFF : 0;
+    lanes.next = edge_count > static_cast<int>(2 * kValues) ? around >> 8 & 0xFF : 0;
     lanes.stop = controls_low != 0 ? static_cast<unsigned>(std::countr_zero(controls_low))
                                    : static_cast<unsigned>(value_starts::kWindow + std::countr_zero(controls_high));
     const __m512i in_lane = lane_vector(kLaneTables.in_lane);
     for (unsigned half = 0; half < 2; ++half) {
         const __m512i from =
-            _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, order.values[half], starts), in_lane);
+            _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, order.values[half], edges), in_lane);
         lanes.text[half] = _mm512_maskz_permutex2var_epi8(~__mmask64{0}, low_window, from, high_window);
         lanes.length[half] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order.values[half], lengths);
         lanes.value[half] = _mm512_cmplt_epu8_mask(in_lane, lanes.length[half]);
