@@ -4,7 +4,7 @@
 // in a 16-column lane of its own, the group's reals in one vector and its integers in the
 // other, and in every lane at once the number's parts found (sign, point, exponent), its
 // `I4` or `F8.3` field cut from its digits, and the digits after the thousandths rounded
-// where they lie clear of half a thousandth by more than the spacing of floats there, as
+// where they lie clear of half a thousandth by more than half the spacing of floats there, as
 // field_from_text.h rounds them. A group any lane of which those digits do not decide is
 // left whole to the value-by-value read.
 
