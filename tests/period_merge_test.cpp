@@ -226,6 +226,25 @@ std::string value_lines(int stations, int k, const std::string& line_end = "\r\n
     return text;
 }
 
+// `stations` lines of one station's values each, spelled as list-directed writers spell them
+// (wide columns, nine significant digits), from value `k` on.
+std::string listed_lines(int stations, int k) {
+    std::string text;
+    for (int s = k; s < k + stations; ++s) {
+        char line[160];
+        std::snprintf(line, sizeof line, " %#15.9g %#15.9g %11d %11d %#15.9g %11d %#15.9g %11d\r\n", s + 0.5,
+                      100.0 + s, s % 1000, s % 10, 250.0 + s, s % 100, 1000.0 + s, s % 7);
+        text += line;
+    }
+    return text;
+}
+
+// `text` with a plus sign in the blank before `value`.
+std::string with_plus(std::string text, const std::string& value) {
+    text[text.find(value) - 1] = '+';
+    return text;
+}
+
 std::string stamp_line(int period) { return "2013 32 " + std::to_string(period) + " 0 2013 32 " + std::to_string(period + 1) + " 0\r\n"; }
 
 // A block of `stations` records as written, from value `k` on, with `between` after each.
@@ -311,6 +330,14 @@ TEST(PeriodMerge, BlocksCopiedOnceFromTheReaderWriteAsFromTheTable) {
          {3, written_line_block(1, 3, 50).insert(written_line_block(1, 3, 50).size() - 2, "\r 1 2") +
                  written_line_block(2, 2, 60, "\r hidden\n" + written_station(70).substr(0, written_station(70).size() - 2))},
          {3, written_line_block(1, 3, 80) + written_line_block(2, 3, 90).substr(0, written_line_block(2, 3, 90).size() - 2)}},
+        // Long lines of list-directed spellings, whose station groups are taken together in
+        // the line as the reader holds it: a block that fills its line, one with a group the
+        // digits do not decide (a plus sign) that is read on value by value, and one of more
+        // stations than a window holds.
+        {{3, one_line(stamp_line(1) + listed_lines(3, 10)) + one_line(stamp_line(2) + listed_lines(3, 20))},
+         {3, with_plus(one_line(stamp_line(1) + listed_lines(3, 30)), "31.5000000") +
+                 one_line(stamp_line(2) + listed_lines(3, 40))},
+         {40, one_line(stamp_line(1) + listed_lines(40, 50)) + one_line(stamp_line(2) + listed_lines(40, 90))}},
         // Records whose first values fill their fields, and records after more blanks than
         // their own.
         {{3, written_line_block(1, 3, 1000) + written_line_block(2, 3, 2000)},

@@ -549,10 +549,9 @@ private:
     // columns or more: values as short as those of a few decimals are read one after another
     // as fast.
     bool take_station_group() {
-        if (static_cast<std::size_t>(last_ - target_) < kStationGroupValues || !long_first_value(next_) ||
-            !station_group_due()) {
-            return false;
-        }
+        if (static_cast<std::size_t>(last_ - target_) < kStationGroupValues || !long_first_value(next_)) return false;
+        if (piece_goes_on_) return take_station_groups_from_first_piece();
+        if (!station_group_due()) return false;
         keep_earlier_values();
         const StationGroupRun run = take_station_group_(next_, end_, place_.in.held_ahead(), std::span(target_, last_));
         if (run.targets == 0) {
@@ -563,6 +562,35 @@ private:
         next_ = run.after;
         took_values(run.targets);
         if (run.lines != 0) place_.in.pass_records(run.bytes, static_cast<std::int64_t>(run.lines));
+        return true;
+    }
+
+    // In the first piece of a long line, handed out before its end was looked for: the
+    // station groups from `next_` on, taken in the line as the reader holds it, so that the
+    // line's end is looked for only past them, if at all. A run that fills the last targets
+    // passes the line over after it; after a shorter one the line is read on from there, as
+    // the record's next piece. The held bytes end in a control character, at which the run
+    // stops, so a value they cut is never taken.
+    [[gnu::noinline]] bool take_station_groups_from_first_piece() {
+        const std::string_view line = place_.in.line_from_first_piece();
+        if (take_station_group_ == nullptr || line.empty() || !station_tries_.due(target_)) return false;
+        const char* const text = line.data() + (next_ - place_.record.data());
+        keep_earlier_values();
+        const StationGroupRun run =
+            take_station_group_(text, line.data() + line.size() + 1, std::string_view(), std::span(target_, last_));
+        if (run.targets == 0) {
+            station_tries_.missed();
+            return false;
+        }
+        station_tries_.taken();
+        took_values(run.targets);
+        const auto passed = static_cast<std::size_t>(run.after - line.data());
+        if (target_ == last_) {
+            place_.in.pass_line_from(passed);
+        } else {
+            place_.in.more_of_line_from(place_.record, passed);
+            hold_record();
+        }
         return true;
     }
 
