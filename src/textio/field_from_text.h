@@ -203,9 +203,9 @@ inline constexpr ExponentMasks kExponentMasks;
 // and the fraction's end from its digits, not from a mask of all sixteen columns, so that a
 // text of another shape is given up after a few steps. Two columns before `text` must be
 // readable.
-[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint64_t& field) {
+template <unsigned first>
+[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent_after(const char* text, std::uint64_t& field) {
     using namespace text_words;
-    const unsigned first = text[0] == '-' ? 1 : 0;
     const char* const mantissa = text + first;
     const std::uint64_t head = load_word(mantissa);
     // The lead digit's value where a point follows it, 10 or more otherwise: one test of both.
@@ -235,6 +235,13 @@ inline constexpr ExponentMasks kExponentMasks;
     if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, static_cast<char>(head))) return 0;
     field = columns;
     return first + 2 + fraction + (two_digits ? 4 : 3);
+}
+
+// f8_3_columns_with_exponent_after for the sign that `text` starts with: the columns it
+// loads then lie at fixed places from `text`, not at places that wait on the sign's test.
+[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint64_t& field) {
+    return text[0] == '-' ? f8_3_columns_with_exponent_after<1>(text, field)
+                          : f8_3_columns_with_exponent_after<0>(text, field);
 }
 
 // For a number whose point (or the end of its digits) is `point` columns from its first (1 to
