@@ -66,10 +66,11 @@ inline constexpr IntegerMasks kIntegerMasks;
 // integer of up to four columns (a leading zero or a plus sign is left to the conversion,
 // which drops them). Its columns are found in its first word alone, which a field of four
 // holds whatever follows. Four columns before `text` must be readable.
-[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint64_t& field) {
+// `first` is 1 where the text starts with a minus, 0 where it does not.
+template <unsigned first>
+[[gnu::always_inline]] inline unsigned i4_columns_after(const char* text, std::uint64_t& field) {
     using namespace text_words;
     const std::uint64_t word = load_word(text);
-    const unsigned first = (word & kColumnBits) == '-' ? 1 : 0;
     // The columns that are not digits, but for a minus in the first.
     const std::uint64_t marks = not_digit_marks(digit_values(word)) & ~(std::uint64_t{first} << 7);
     const auto end = static_cast<unsigned>(std::countr_zero(marks)) / 8;
@@ -80,6 +81,12 @@ inline constexpr IntegerMasks kIntegerMasks;
     const FieldMask& mask = kIntegerMasks.of_length[end];
     field = (load_word(text + end - 4) & mask.kept) | mask.made;
     return end;
+}
+
+// i4_columns_after for the sign that `text` starts with, chosen by a branch, so that the
+// marks of the digits wait on no test of the sign.
+[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint64_t& field) {
+    return text[0] == '-' ? i4_columns_after<1>(text, field) : i4_columns_after<0>(text, field);
 }
 
 // Up to eight digits after a field's thousandths as a word that compares as they do: their
@@ -210,6 +217,8 @@ template <unsigned first>
     const std::uint64_t head = load_word(mantissa);
     // The lead digit's value where a point follows it, 10 or more otherwise: one test of both.
     const std::uint64_t lead = (head & 0xFFFF) - ('0' | '.' << 8);
+    // Tested first, so that a decimal of more whole digits costs little more than this test.
+    if (lead > 9) return 0;
     // The fraction's digits, up to seven found in the word after the point, more in the next.
     auto fraction = static_cast<unsigned>(std::countr_zero(not_digit_marks(digit_values(load_word(mantissa + 2))))) / 8;
     if (fraction == 8) [[unlikely]] {
@@ -225,7 +234,7 @@ template <unsigned first>
     // The digits after the field's thousandths: at most eight.
     const unsigned drop = fraction - shift - 3;
     // Each check a branch of its own: all of them pass for the values of a file spelled so.
-    if (lead > 9 || sign != '+' || !is_exponent_letter(letter)) return 0;
+    if (sign != '+' || !is_exponent_letter(letter)) return 0;
     if (shift + first > 3 || drop > 8) return 0;
     if (lead == 0 && shift + first != 0) return 0;
     const std::uint64_t word = load_word(mantissa + shift - 2);
