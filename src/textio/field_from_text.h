@@ -20,7 +20,6 @@
 namespace korvalen::field_from_text {
 
 using short_value::columns_below;
-using short_value::next_not_digit;
 
 // Stores the first `count` columns of `word` at `to`, `count` 4 or 8: each a store of its
 // own size.
