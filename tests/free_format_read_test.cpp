@@ -314,6 +314,10 @@ TEST(FreeFormatRead, SpellingsAtEveryColumnReadAsTheGeneralRulesConvertThem) {
         // Exponents that move the point of one digit before it, and those that do not.
         "2.5E-00", "-2.5E+02", "-2.5E+03", "0.5E+01", "2.583730E+2", "2.583730E+002", "9.9999995E+03",
         "1.2345678E+03", "-9.9995E+02", "2.5000004E+02",
+        // Every exponent letter, in either case, fractions of eight digits and more, and
+        // exponents that round up through nines or stop at the field's width.
+        "2.583730e+02", "2.583730D+02", "-2.583730q+01", "2.58373012E+02", "1.234567891E+01", "2.5E+0",
+        "9.9999999E+03", "9.9999996E+02", "-9.9999996E+01", "0.000000E+00", "0.000000E+01", "2.5830E+03",
         // A point or an exponent at and past the sixteenth column.
         "1234567890123456.E+01", "123456789012345.6E-1", "1234567890123456E1", "1234567890123456.12345678901234E+1",
     };

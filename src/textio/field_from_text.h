@@ -20,7 +20,6 @@
 namespace korvalen::field_from_text {
 
 using short_value::columns_below;
-using short_value::next_not_digit;
 
 // Stores the first `count` columns of `word` at `to`, `count` 4 or 8: each a store of its
 // own size.
@@ -66,10 +65,11 @@ inline constexpr IntegerMasks kIntegerMasks;
 // integer of up to four columns (a leading zero or a plus sign is left to the conversion,
 // which drops them). Its columns are found in its first word alone, which a field of four
 // holds whatever follows. Four columns before `text` must be readable.
-[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint64_t& field) {
+// `first` is 1 where the text starts with a minus, 0 where it does not.
+template <unsigned first>
+[[gnu::always_inline]] inline unsigned i4_columns_after(const char* text, std::uint64_t& field) {
     using namespace text_words;
     const std::uint64_t word = load_word(text);
-    const unsigned first = (word & kColumnBits) == '-' ? 1 : 0;
     // The columns that are not digits, but for a minus in the first.
     const std::uint64_t marks = not_digit_marks(digit_values(word)) & ~(std::uint64_t{first} << 7);
     const auto end = static_cast<unsigned>(std::countr_zero(marks)) / 8;
@@ -80,6 +80,12 @@ inline constexpr IntegerMasks kIntegerMasks;
     const FieldMask& mask = kIntegerMasks.of_length[end];
     field = (load_word(text + end - 4) & mask.kept) | mask.made;
     return end;
+}
+
+// i4_columns_after for the sign that `text` starts with, chosen by a branch, so that the
+// marks of the digits wait on no test of the sign.
+[[gnu::always_inline]] inline unsigned i4_columns(const char* text, std::uint64_t& field) {
+    return text[0] == '-' ? i4_columns_after<1>(text, field) : i4_columns_after<0>(text, field);
 }
 
 // Up to eight digits after a field's thousandths as a word that compares as they do: their
@@ -196,39 +202,54 @@ inline constexpr ExponentMasks kExponentMasks;
 
 // The `F8.3` field of a number written with one digit before its point, as writers of
 // exponents put them, and an exponent of a letter, a plus and one or two digits, as
-// "2.726090E+02", whose mantissa from column `first` on ends at `mantissa_end`: the
-// mantissa's digits with the point moved by the exponent, where that leaves one to four
-// digits before it and at least three after; its length, or 0 (a negative exponent is left
-// to the conversion).
-[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint32_t not_digits,
-                                                                  unsigned first, unsigned mantissa_end,
-                                                                  std::uint64_t& field) {
+// "2.726090E+02", from `text` on: the mantissa's digits with the point moved by the
+// exponent, where that leaves one to four digits before it and at least three after; its
+// length, or 0 (a negative exponent is left to the conversion). Its columns are found from
+// words of its own text, the point's and the exponent's at fixed places from the lead digit
+// and the fraction's end from its digits, not from a mask of all sixteen columns, so that a
+// text of another shape is given up after a few steps. Two columns before `text` must be
+// readable.
+template <unsigned first>
+[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent_after(const char* text, std::uint64_t& field) {
     using namespace text_words;
-    const unsigned exponent_first = mantissa_end + 2;
-    const unsigned end = next_not_digit(not_digits, exponent_first);
-    const unsigned exponent_digits = end - exponent_first;
-    // The shift of the point, up to 3: the exponent's one digit, or the second of two after
-    // a zero.
-    const unsigned tens = static_cast<unsigned char>(text[exponent_first]) - '0';
-    const unsigned ones = static_cast<unsigned char>(text[exponent_first + 1]) - '0';
-    const unsigned shift = exponent_digits == 2 ? ones : tens;
-    // The digits after the field's thousandths: at most eight, as the sixteen columns leave
-    // room for, or none to be had where the wrap makes more.
-    const unsigned drop = mantissa_end - first - 1 - shift - 4;
-    const char lead = text[first];
-    // Each check a branch of its own: all of them pass for the values of a file spelled so.
-    if (text[mantissa_end + 1] != '+' || exponent_digits - 1 > 1) return 0;
-    if (exponent_digits == 2 && tens != 0) return 0;
-    if (shift + first > 3 || drop > 8) return 0;
-    if (lead == '0' && shift + first != 0) return 0;
     const char* const mantissa = text + first;
+    const std::uint64_t head = load_word(mantissa);
+    // The lead digit's value where a point follows it, 10 or more otherwise: one test of both.
+    const std::uint64_t lead = (head & 0xFFFF) - ('0' | '.' << 8);
+    // Tested first, so that a decimal of more whole digits costs little more than this test.
+    if (lead > 9) return 0;
+    // The fraction's digits, up to seven found in the word after the point, more in the next.
+    auto fraction = static_cast<unsigned>(std::countr_zero(not_digit_marks(digit_values(load_word(mantissa + 2))))) / 8;
+    if (fraction == 8) [[unlikely]] {
+        fraction += static_cast<unsigned>(std::countr_zero(not_digit_marks(digit_values(load_word(mantissa + 10))))) / 8;
+    }
+    // The letter in either case, the plus, and one digit, or two the first of which is a zero.
+    const std::uint64_t exponent = load_word(mantissa + 2 + fraction);
+    const char letter = static_cast<char>(exponent);
+    const auto sign = static_cast<unsigned char>(exponent >> 8);
+    const auto digit = [exponent](unsigned column) { return static_cast<unsigned>((exponent >> (8 * column)) & 0xFF) - '0'; };
+    const bool two_digits = digit(2) == 0;
+    const unsigned shift = two_digits ? digit(3) : digit(2);
+    // The digits after the field's thousandths: at most eight.
+    const unsigned drop = fraction - shift - 3;
+    // Each check a branch of its own: all of them pass for the values of a file spelled so.
+    if (sign != '+' || !is_exponent_letter(letter)) return 0;
+    if (shift + first > 3 || drop > 8) return 0;
+    if (lead == 0 && shift + first != 0) return 0;
     const std::uint64_t word = load_word(mantissa + shift - 2);
     const ExponentMasks::Mask& mask = kExponentMasks.of_shape[first][shift];
     std::uint64_t columns = (word & mask.kept) | ((word << 8) & mask.fraction) | mask.made |
-                            std::uint64_t{static_cast<unsigned char>(lead)} << (8 * (3 - shift));
-    if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, lead)) return 0;
+                            (head & kColumnBits) << (8 * (3 - shift));
+    if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, static_cast<char>(head))) return 0;
     field = columns;
-    return end;
+    return first + 2 + fraction + (two_digits ? 4 : 3);
+}
+
+// f8_3_columns_with_exponent_after for the sign that `text` starts with: the columns it
+// loads then lie at fixed places from `text`, not at places that wait on the sign's test.
+[[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent(const char* text, std::uint64_t& field) {
+    return text[0] == '-' ? f8_3_columns_with_exponent_after<1>(text, field)
+                          : f8_3_columns_with_exponent_after<0>(text, field);
 }
 
 // For a number whose point (or the end of its digits) is `point` columns from its first (1 to
@@ -256,9 +277,9 @@ inline constexpr DecimalMasks kDecimalMasks;
 // digit, a leading zero before others, a plus sign, a negative number below 1, more than
 // four columns before the point, more than eleven digits after it, digits after the
 // thousandths too close to half of one, or a rounding up that carries). Fewer than three
-// digits after the point, or no point, are made up with zeros. Numbers with an exponent
-// and one digit before the point are taken by f8_3_columns_with_exponent, other numbers
-// with an exponent left to the conversion. Four columns before `text` must be readable.
+// digits after the point, or no point, are made up with zeros; numbers with an exponent,
+// which f8_3_columns_with_exponent is to be tried on first, are left to the conversion.
+// Four columns before `text` must be readable.
 [[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
     using namespace text_words;
     const unsigned first = text[0] == '-' ? 1 : 0;
@@ -272,11 +293,9 @@ inline constexpr DecimalMasks kDecimalMasks;
     const unsigned whole = point - first;
     // No more than four columns before the point, which keeps the end within the sixteen.
     if (point > 4) return 0;
-    // Most values end at a blank; the others may have an exponent.
+    // Most values end at a blank; those with an exponent are left to the conversion.
     const char after = text[end];
-    if (after != ' ' && is_exponent_letter(after)) {
-        return has_point && whole == 1 ? f8_3_columns_with_exponent(text, not_digits, first, end, field) : 0;
-    }
+    if (after != ' ' && is_exponent_letter(after)) return 0;
     const char lead = text[first];
     const unsigned fraction = end - point - (has_point ? 1 : 0);
     if (whole == 0 || fraction > 11) return 0;

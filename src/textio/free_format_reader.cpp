@@ -611,7 +611,8 @@ private:
                 return text + length;
             }
         } else if (target->columns == 8 && target->decimals == 3 && target->kind == ValueKind::real) {
-            const unsigned length = f8_3_columns(text, short_value::not_digit_columns(text), field);
+            unsigned length = f8_3_columns_with_exponent(text, field);
+            if (length == 0) length = f8_3_columns(text, short_value::not_digit_columns(text), field);
             if (length != 0 && value_end.ends(text + length)) [[likely]] {
                 if (!kEarlierKept && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
                 store_columns(static_cast<char*>(target->place), field, 8);
