@@ -574,23 +574,17 @@ private:
     [[gnu::noinline]] bool take_station_groups_from_first_piece() {
         const std::string_view line = place_.in.line_from_first_piece();
         if (take_station_group_ == nullptr || line.empty() || !station_tries_.due(target_)) return false;
-        const char* const text = line.data() + (next_ - place_.record.data());
+        const char* const text = held_column(line);
         keep_earlier_values();
         const StationGroupRun run =
-            take_station_group_(text, line.data() + line.size() + 1, std::string_view(), std::span(target_, last_));
+            take_station_group_(text, past_held(line), std::string_view(), std::span(target_, last_));
         if (run.targets == 0) {
             station_tries_.missed();
             return false;
         }
         station_tries_.taken();
         took_values(run.targets);
-        const auto passed = static_cast<std::size_t>(run.after - line.data());
-        if (target_ == last_) {
-            place_.in.pass_line_from(passed);
-        } else {
-            place_.in.more_of_line_from(place_.record, passed);
-            hold_record();
-        }
+        go_on_after_first_piece(line, run.after, target_ == last_);
         return true;
     }
 
@@ -685,25 +679,39 @@ private:
     [[gnu::noinline]] bool leave_records_from_first_piece() {
         if (!first_piece_take_due()) return false;
         const std::string_view line = place_.in.line_from_first_piece();
-        const char* text = line.data() + (next_ - place_.record.data());
+        const char* text = held_column(line);
         held_->first_target = static_cast<std::size_t>(target_ - first_);
-        // Past the held bytes: no run that reaches their end is taken as ending the line.
-        const char* const past_held = line.data() + line.size() + 1;
-        const std::size_t taken = groups_.take_records_in_line(text, past_held, std::span(target_, last_), *held_);
+        const std::size_t taken =
+            groups_.take_records_in_line(text, past_held(line), std::span(target_, last_), *held_);
         if (taken == 0) {
             line_tries_.missed();
             return false;
         }
         line_tries_.taken();
         took_values(taken);
-        const auto passed = static_cast<std::size_t>(text - line.data());
-        if (held_->records != 0) {
-            place_.in.pass_line_from(passed);
-        } else {
-            place_.in.more_of_line_from(place_.record, passed);
-            hold_record();
-        }
+        go_on_after_first_piece(line, text, held_->records != 0);
         return true;
+    }
+
+    // The column of `line`, the long line of the first piece as the reader holds it, that
+    // `next_`, a column of the piece, stands for.
+    const char* held_column(std::string_view line) const { return line.data() + (next_ - place_.record.data()); }
+
+    // The end given to a take from `line`: past its held bytes, so that no run that reaches
+    // their end is taken as ending the line.
+    static const char* past_held(std::string_view line) { return line.data() + line.size() + 1; }
+
+    // After a take from the first piece whose text ends at `after` in `line`: the line passed
+    // over where `line_done` (the take left none of it to read), or read on from there as the
+    // record's next piece.
+    void go_on_after_first_piece(std::string_view line, const char* after, bool line_done) {
+        const auto passed = static_cast<std::size_t>(after - line.data());
+        if (line_done) {
+            place_.in.pass_line_from(passed);
+            return;
+        }
+        place_.in.more_of_line_from(place_.record, passed);
+        hold_record();
     }
 
     // Whether leave_records_from_first_piece is to be tried at the group at `target_`.
