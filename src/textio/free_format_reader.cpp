@@ -8,11 +8,11 @@
 #include "textio/common_number_scan.h"
 #include "textio/common_value_text.h"
 #include "textio/long_value_text.h"
-#include "textio/shown_text.h"
-#include "textio/general_value_text.h"
+#include "textio/group_read_tries.h"
 #include "textio/field_from_text.h"
 #include "textio/scanned_number_puts.h"
 #include "textio/short_value_scan.h"
+#include "textio/spelled_value_read.h"
 #include "textio/station_group_read.h"
 #include "textio/text_words.h"
 #include "textio/value_starts.h"
@@ -20,42 +20,6 @@
 namespace korvalen {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// Where a read is, for diagnostics: `record` is the record, or the piece of it that the
-// reader last handed out.
-struct ReadPlace {
-    RecordReader& in;
-    std::string_view record;
-
-    // The columns of the record before `at`, a character of `record`.
-    std::uint64_t column_offset(const char* at) const {
-        return in.columns_before_piece() + static_cast<std::uint64_t>(at - record.data());
-    }
-
-    [[noreturn]] void fail(int exit_status, std::uint64_t at, const std::string& what) const {
-        throw RunFailure(FailureKind::free_format_value_error, exit_status,
-                         in.label() + ", record " + std::to_string(in.record_number()) +
-                             ", column " + std::to_string(at + 1) + ": " + what);
-    }
-};
-
-const char* kind_name(ValueKind kind) { return kind == ValueKind::integer ? "an integer" : "a real number"; }
-
-// A value text held whole converts as it stands.
-ValueTexts whole_text(std::string_view text) { return {text, text, text, text.size()}; }
-
-std::string shown(const ValueTexts& text) { return shown_text(text.head, text.length); }
-
-// Value texts longer than this are kept as their digests (LongValueText), so that the
-// conversions only ever see short texts.
-constexpr std::size_t kLongValueText = 256;
-
-// A value that begins with "(" where a number is expected.
-void refuse_parenthesis(const ReadPlace& place, const ValueTexts& text, std::uint64_t at) {
-    if (text.head.front() == '(') place.fail(8, at, shown(text) + " is not a number");
-}
 
 // A value in a common spelling, converted for its target; nullptr when the text is spelled
 // otherwise, or the general rules are to convert it.
@@ -85,171 +49,6 @@ const char* past_blanks(const char* text) {
         if (blanks != short_value::kColumns) return text;
     }
 }
-
-void store(const ReadPlace& place, const ValueTexts& text, std::uint64_t at, const FreeTarget& target) {
-    ValueTextResult result;
-    if (target.kind == ValueKind::integer) {
-        std::int32_t value = 0;
-        result = parse_integer_text(text.integer, value);
-        if (result == ValueTextResult::ok) return put_integer(target, value);
-    } else {
-        float value = 0.0F;
-        result = parse_real_text(text.real, value);
-        if (result == ValueTextResult::ok) return put_real(target, value);
-    }
-    if (result == ValueTextResult::out_of_range) {
-        place.fail(8, at, shown(text) + " is outside the range of " + kind_name(target.kind));
-    }
-    place.fail(4, at, shown(text) + " is not " + kind_name(target.kind));
-}
-
-// Stores one value text into every target of `targets`, converting it at most once for
-// each kind.
-void store_repeated(const ReadPlace& place, const ValueTexts& text, std::uint64_t at,
-                    std::span<const FreeTarget> targets) {
-    std::optional<std::int32_t> integer;
-    std::optional<float> real;
-    for (const FreeTarget& target : targets) {
-        if (target.kind == ValueKind::integer) {
-            if (!integer) store(place, text, at, FreeTarget(integer.emplace()));
-            put_integer(target, *integer);
-        } else {
-            if (!real) store(place, text, at, FreeTarget(real.emplace()));
-            put_real(target, *real);
-        }
-    }
-}
-
-std::uint64_t repeat_count(const ReadPlace& place, const ValueTexts& count_text, std::uint64_t at) {
-    if (count_text.length == 0) place.fail(8, at, "a repeat \"*\" has no count before it");
-    std::int32_t count = 0;
-    switch (parse_integer_text(count_text.integer, count)) {
-        case ValueTextResult::ok: break;
-        case ValueTextResult::out_of_range:
-            place.fail(8, at, "repeat count " + shown(count_text) + " is outside the 32-bit range");
-        case ValueTextResult::invalid_character:
-            place.fail(4, at, "repeat count " + shown(count_text) + " is not an integer");
-    }
-    if (count < 1) place.fail(8, at, "repeat count " + shown(count_text) + " is below 1");
-    return static_cast<std::uint64_t>(count);
-}
-
-// A value text spelled otherwise than the common way, as its parts: the whole text, and
-// when it holds a "*", its repeat count and the value after the first "*".
-struct SpelledValue {
-    ValueTexts whole;
-    bool has_count = false;
-    ValueTexts count;
-    ValueTexts value;
-    std::uint64_t at = 0;  // the columns of the record before the text
-};
-
-SpelledValue spelled_value(std::string_view text, std::uint64_t at) {
-    SpelledValue spelled{whole_text(text), false, {}, {}, at};
-    std::size_t star = text.find('*');
-    if (star != std::string_view::npos) {
-        spelled.has_count = true;
-        spelled.count = whole_text(text.substr(0, star));
-        spelled.value = whole_text(text.substr(star + 1));
-    }
-    return spelled;
-}
-
-SpelledValue spelled_value(LongValueText& text, std::uint64_t at) {
-    SpelledValue spelled{text.value(), text.has_count(), {}, {}, at};
-    if (spelled.has_count) {
-        spelled.count = text.count();
-        spelled.value = spelled.whole;
-        spelled.whole.head = text.head();
-        spelled.whole.length = text.length();
-    }
-    return spelled;
-}
-
-// Takes a value text by the general rules, with a repeat count when it holds a "*"; `next`
-// is the character after it. Returns the number of targets it filled or left null, from
-// the first of `targets` on, or 0 when a slash after "r*" ends the read.
-std::size_t take_spelled_value(const ReadPlace& place, const SpelledValue& text, const char*& next, const char* end,
-                               std::span<const FreeTarget> targets) {
-    refuse_parenthesis(place, text.whole, text.at);
-    if (!text.has_count) {
-        store(place, text.whole, text.at, targets.front());
-        return 1;
-    }
-    std::uint64_t count = repeat_count(place, text.count, text.at);
-    std::size_t taken = count < targets.size() ? static_cast<std::size_t>(count) : targets.size();
-    if (text.value.length == 0) {
-        // "r*" before a blank, a tab, a comma or the record end: r null values. A slash
-        // there ends the read; a blank or tab is taken with the "*".
-        if (next != end && *next == '/') return 0;
-        if (next != end && is_blank(*next)) ++next;
-        return taken;
-    }
-    // The text after "r*" is a value text for the targets, so a further "*" is a character
-    // that does not belong to a number.
-    const std::uint64_t value_at = text.at + text.count.length + 1;
-    refuse_parenthesis(place, text.value, value_at);
-    store_repeated(place, text.value, value_at, targets.first(taken));
-    return taken;
-}
-
-// A value spelled otherwise than the common way, from `next` to the next separator or `end`.
-std::size_t read_spelled_value(const ReadPlace& place, const char*& next, const char* end,
-                               std::span<const FreeTarget> targets) {
-    const char* start = next;
-    while (next != end && !is_value_separator(*next)) ++next;
-    std::string_view text(start, static_cast<std::size_t>(next - start));
-    if (text.size() <= kLongValueText) {
-        return take_spelled_value(place, spelled_value(text, place.column_offset(start)), next, end, targets);
-    }
-    LongValueText long_text;
-    long_text.add(text);
-    return take_spelled_value(place, spelled_value(long_text, place.column_offset(start)), next, end, targets);
-}
-
-// Whether a group read is tried at the start of a group: always, unless it was given up at
-// recent ones. After kTriesInRow tries in a row that it does not take, it passes over 1, 2, 4
-// and so on groups after each (up to 64) before it is tried again, so that a
-// block spelled otherwise costs a few tries, not one a group, and one spelled as written but
-// for a few groups loses little; a group it takes starts the count over.
-class GroupReadTries {
-public:
-    // Whether to try at the group that starts at `group`; when not, the group counts as
-    // passed over, once however often it is asked about.
-    bool due(const FreeTarget* group) {
-        if (group == asked_) return answer_;
-        asked_ = group;
-        answer_ = to_pass_ == 0;
-        if (!answer_) --to_pass_;
-        return answer_;
-    }
-    // The same for a try made ahead of the group's own, at the start of its record: whether it
-    // is due, the group not yet counted as passed over; and, when the group read does not
-    // take the group there, its miss, after which due() at the same group, asked afresh,
-    // passes it over as tried.
-    bool due_ahead() const { return to_pass_ == 0; }
-    void missed_ahead() {
-        missed();
-        ++to_pass_;
-        asked_ = nullptr;
-    }
-    void taken() { misses_in_row_ = 0; }
-    void missed() {
-        ++misses_in_row_;
-        if (misses_in_row_ < kTriesInRow) return;
-        const std::uint32_t doublings = misses_in_row_ - kTriesInRow;
-        to_pass_ = doublings < kMostDoublings ? 1U << doublings : 1U << kMostDoublings;
-    }
-
-private:
-    static constexpr std::uint32_t kTriesInRow = 4;
-    static constexpr std::uint32_t kMostDoublings = 6;  // 64 groups
-
-    std::uint32_t misses_in_row_ = 0;
-    std::uint32_t to_pass_ = 0;
-    const FreeTarget* asked_ = nullptr;
-    bool answer_ = true;
-};
 
 // One read of a target list: where it stands in the record, and the target it fills next.
 // Its steps are the reading rules: pass over blanks; at a record's end take the next record,
