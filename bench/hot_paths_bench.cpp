@@ -91,7 +91,22 @@ enum class Spelling {
     listed,           // a line per station as a list-directed writer puts it: `      2.50000000`
     exponent,         // a line per station, reals with an exponent: `2.500000E+00`
     shortest,         // a line per station, reals without the zeros that end their decimals: `2.5 270`
+    listed_block,     // list-directed, the whole block on one line
+    exponent_block,   // exponents, the whole block on one line
 };
+
+// Whether the block is written on one line.
+bool on_one_line(Spelling spelling) {
+    return spelling == Spelling::block_line || spelling == Spelling::listed_block ||
+           spelling == Spelling::exponent_block;
+}
+
+// How each station's values are spelled.
+Spelling value_spelling(Spelling spelling) {
+    if (spelling == Spelling::listed_block) return Spelling::listed;
+    if (spelling == Spelling::exponent_block) return Spelling::exponent;
+    return spelling;
+}
 
 const char* spelling_name(Spelling spelling) {
     switch (spelling) {
@@ -102,6 +117,8 @@ const char* spelling_name(Spelling spelling) {
         case Spelling::listed: return "list-directed, line per station";
         case Spelling::exponent: return "exponents, line per station";
         case Spelling::shortest: return "shortest, line per station";
+        case Spelling::listed_block: return "list-directed, block on one line";
+        case Spelling::exponent_block: return "exponents, block on one line";
     }
     return "";
 }
@@ -148,8 +165,8 @@ std::string data_blocks(int blocks, Spelling spelling) {
         int hour = block % 24;
         text += " 2013 360 " + std::to_string(hour) + " 0 2013 360 " + std::to_string(hour + 1) + " 0";
         for (const StationSample& s : samples) {
-            if (spelling != Spelling::block_line) text += "\r\n";
-            text += station_text(s, spelling);
+            if (!on_one_line(spelling)) text += "\r\n";
+            text += station_text(s, value_spelling(spelling));
         }
         text += "\r\n";
     }
@@ -165,8 +182,11 @@ std::vector<std::int64_t> read_sets_run() {
     return places;
 }
 
-// A data block read in each spelling with each read set this machine runs.
-void BM_ReadDataBlock(benchmark::State& state) {
+// Data blocks read in each spelling with each read set this machine runs: the text held
+// whole (BM_ReadDataBlock), or read as the merge reads an input's (BM_ReadDataBlockAsMerged),
+// taken in blocks into a window as a file's is and its records left held where they can be,
+// so that the reader's refills and the pieces of a long line count.
+void read_data_blocks(benchmark::State& state, bool as_merged) {
     constexpr int kBlocks = 64;
     const auto spelling = static_cast<Spelling>(state.range(0));
     const ReadSet& set = kReadSets<kStationRecord>[static_cast<std::size_t>(state.range(1))];
@@ -174,16 +194,22 @@ void BM_ReadDataBlock(benchmark::State& state) {
     auto tables = std::make_unique<StationRecords>();
     DataBlockReader blocks(*tables, set.reads);
     PeriodStamp stamp;
-    RecordReader in = RecordReader::over_bytes(text);
+    const auto reader = [&] {
+        return as_merged ? RecordReader::over_bytes_in_window(text, RecordReader::kWindowSize)
+                         : RecordReader::over_bytes(text);
+    };
+    RecordReader in = reader();
     int left = kBlocks;
     for (auto _ : state) {
         if (left == 0) {
             state.PauseTiming();
-            in = RecordReader::over_bytes(text);
+            in = reader();
             left = kBlocks;
             state.ResumeTiming();
         }
-        if (!blocks.read(in, kBlockStations, stamp)) state.SkipWithError("a data block did not read");
+        if (!(as_merged ? blocks.read_to_copy(in, kBlockStations, stamp) : blocks.read(in, kBlockStations, stamp))) {
+            state.SkipWithError("a data block did not read");
+        }
         --left;
         benchmark::DoNotOptimize(tables->records);
     }
@@ -191,7 +217,12 @@ void BM_ReadDataBlock(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlockStations);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() / kBlocks));
 }
-BENCHMARK(BM_ReadDataBlock)->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), read_sets_run()});
+
+void BM_ReadDataBlock(benchmark::State& state) { read_data_blocks(state, false); }
+BENCHMARK(BM_ReadDataBlock)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), read_sets_run()});
+
+void BM_ReadDataBlockAsMerged(benchmark::State& state) { read_data_blocks(state, true); }
+BENCHMARK(BM_ReadDataBlockAsMerged)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), read_sets_run()});
 
 void BM_FormatRealField(benchmark::State& state) {
     std::vector<float> values;
