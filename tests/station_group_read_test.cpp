@@ -152,6 +152,37 @@ TEST(StationGroupRead, EachFieldIsThatOfItsValueReadAlone) {
     }
 }
 
+// A record that ends before its group's eighth value, the rest of the group on the next line
+// held after it and a whole group on the line after that, all within the 128 columns the take
+// looks at: the take leaves the record's values to the value-by-value read and takes nothing
+// of the lines, whose first does not start a group.
+TEST(StationGroupRead, AGroupCutByTheRecordsEndIsNotTaken) {
+    const StationGroupTake take = fastest_station_group_take();
+    if (take == nullptr) GTEST_SKIP() << "this machine reads the values one after another";
+    const std::array<const char*, 8> values = {"1.5", "2.5", "3", "4", "5.5", "6", "7.5", "8"};
+    for (const std::size_t in_record : {1, 4, 7}) {
+        for (const char* line_end : {"\r\n", "\n"}) {
+            std::string record;
+            std::string rest;
+            for (std::size_t v = 0; v < 8; ++v) (v < in_record ? record : rest) += std::string(" ") + values[v];
+            std::string whole;
+            for (const char* value : values) whole += std::string(" ") + value;
+            const std::string ahead = rest + line_end + whole + line_end;
+            SCOPED_TRACE("\"" + record + "\" then \"" + ahead + "\"");
+            // The bytes as a reader holds them, readable well past the text held.
+            const std::string bytes = record + line_end + ahead + std::string(128, ' ');
+            StationFields fields(2);
+            const StationGroupRun run =
+                take(bytes.data() + 1, bytes.data() + record.size(),
+                     std::string_view(bytes.data() + record.size() + std::string_view(line_end).size(), ahead.size()),
+                     fields.targets);
+            EXPECT_EQ(run.targets, 0U);
+            EXPECT_EQ(run.lines, 0U);
+            for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(fields.field(k), std::string(fields.targets[k].columns, '?'));
+        }
+    }
+}
+
 // A random value in a spelling of other writers, near the edges the group read decides: nine
 // significant digits or seven with an exponent, few decimals, digits near half of a
 // thousandth, 9s that carry, negatives, values past the fields, and now and then one the

@@ -348,16 +348,17 @@ struct LaneOrder {
     return true;
 }
 
-// The columns of the bits `low` and `high` set, first those of `low` (from 0) then those of
-// `high` (from 64), in the vector's bytes from the first on.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i bit_columns(std::uint64_t low, std::uint64_t high) {
+// The columns of the bits `low` and `high` set, first those of `low` (from 0), `low_count`
+// of them, then those of `high` (from 64), in the vector's bytes from the first on; `high`
+// is looked at only where `with_high`.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i bit_columns(__mmask64 low, __mmask64 high, unsigned low_count,
+                                                                 bool with_high) {
     const __m512i columns = lane_vector(kLaneTables.column);
     const __m512i in_low = _mm512_maskz_compress_epi8(low, columns);
-    if (high == 0) return in_low;  // text that ends within the first 64 columns
+    if (!with_high) return in_low;
     const __m512i in_high = _mm512_maskz_compress_epi8(high, _mm512_add_epi8(columns, _mm512_set1_epi8(64)));
-    const auto count = static_cast<unsigned>(std::popcount(low));
-    const std::uint64_t after_low = count >= 64 ? 0 : ~std::uint64_t{0} << count;
-    const __m512i from_high = _mm512_sub_epi8(columns, _mm512_set1_epi8(static_cast<char>(count)));
+    const std::uint64_t after_low = low_count >= 64 ? 0 : ~std::uint64_t{0} << low_count;
+    const __m512i from_high = _mm512_sub_epi8(columns, _mm512_set1_epi8(static_cast<char>(low_count)));
     return _mm512_mask_permutexvar_epi8(in_low, after_low, from_high, in_high);
 }
 
@@ -389,29 +390,38 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
                                                                   LaneTexts& lanes) {
     const __m512i blank = _mm512_set1_epi8(' ');
     const __m512i low_window = _mm512_loadu_si512(text);
-    const std::uint64_t controls_low = _mm512_cmplt_epu8_mask(low_window, blank);
-    const std::uint64_t parts_low = _mm512_cmple_epu8_mask(low_window, blank);
-    // The second 64 columns are looked at only where the first hold no control character,
-    // so that the text goes on past them.
-    __m512i high_window = _mm512_setzero_si512();
-    std::uint64_t controls_high = ~std::uint64_t{0};
-    std::uint64_t parts_high = ~std::uint64_t{0};
-    if (controls_low == 0) {
-        high_window = _mm512_loadu_si512(text + value_starts::kWindow);
-        controls_high = _mm512_cmplt_epu8_mask(high_window, blank);
-        parts_high = _mm512_cmple_epu8_mask(high_window, blank);
-    }
-    // The columns up to the first control character, it among them.
-    const std::uint64_t within_low = controls_low ^ (controls_low - 1);
-    const std::uint64_t within_high = controls_low == 0 ? controls_high ^ (controls_high - 1) : 0;
+    const __mmask64 controls_low = _mm512_cmplt_epu8_mask(low_window, blank);
     // The values' edges, where a value starts or the blank after it, alternately, as the
     // column before the text counts as a blank: value v starts at edge 2v and ends before
     // edge 2v + 1. One compress of both finds where each value starts and how long it is.
-    const std::uint64_t edges_low = (parts_low ^ (parts_low << 1 | 1)) & within_low;
-    const std::uint64_t edges_high = (parts_high ^ (parts_high << 1 | parts_low >> 63)) & within_high;
-    const int edge_count = std::popcount(edges_low) + std::popcount(edges_high);
-    if (edge_count < static_cast<int>(2 * kValues)) return false;
-    const __m512i edges = bit_columns(edges_low, edges_high);
+    // Edges past the first control character are found too, and the values found are
+    // checked to end before it: so the masks reach the compress from their compares by one
+    // or two mask operations, the shortest way to it.
+    const __mmask64 values_low = _mm512_cmpgt_epu8_mask(low_window, blank);
+    const __mmask64 edges_low = _kxor_mask64(values_low, _kshiftli_mask64(values_low, 1));
+    const std::uint64_t value_bits = _cvtmask64_u64(values_low);
+    const auto low_count = static_cast<unsigned>(std::popcount(value_bits ^ value_bits << 1));
+    // The second 64 columns are looked at only where the first hold no control character,
+    // so that the text goes on past them; their edges from the columns one before each.
+    __m512i high_window = _mm512_setzero_si512();
+    __mmask64 edges_high = _cvtu64_mask64(0);
+    std::uint64_t controls_high = ~std::uint64_t{0};
+    unsigned high_count = 0;
+    const bool goes_on = _cvtmask64_u64(controls_low) == 0;
+    if (goes_on) {
+        high_window = _mm512_loadu_si512(text + value_starts::kWindow);
+        controls_high = _mm512_cmplt_epu8_mask(high_window, blank);
+        const __mmask64 values_high = _mm512_cmpgt_epu8_mask(high_window, blank);
+        const __mmask64 values_before =
+            _mm512_cmpgt_epu8_mask(_mm512_loadu_si512(text + value_starts::kWindow - 1), blank);
+        edges_high = _kxor_mask64(values_high, values_before);
+        high_count = static_cast<unsigned>(std::popcount(_cvtmask64_u64(values_high) ^ _cvtmask64_u64(values_before)));
+    }
+    const unsigned edge_count = low_count + high_count;
+    if (edge_count < 2 * kValues) return false;
+    lanes.stop = goes_on ? static_cast<unsigned>(value_starts::kWindow + std::countr_zero(controls_high))
+                         : static_cast<unsigned>(std::countr_zero(_cvtmask64_u64(controls_low)));
+    const __m512i edges = bit_columns(edges_low, edges_high, low_count, goes_on);
     // Each value's length in the byte of its start, edge 2v.
     const __m512i lengths = _mm512_sub_epi8(_mm512_srli_epi16(edges, 8), edges);
     if (_mm512_mask_cmpgt_epu8_mask(0x5555, lengths, _mm512_set1_epi8(kLongestValue)) != 0) return false;
@@ -419,10 +429,9 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
     const auto around = static_cast<std::uint32_t>(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi8(
         ~__mmask64{0}, _mm512_set1_epi16(static_cast<short>(2 * kValues << 8 | (2 * kValues - 1))), edges)));
     lanes.after = around & 0xFF;
-    if (!parts_values(static_cast<unsigned char>(text[lanes.after]))) return false;
-    lanes.next = edge_count > static_cast<int>(2 * kValues) ? around >> 8 & 0xFF : 0;
-    lanes.stop = controls_low != 0 ? static_cast<unsigned>(std::countr_zero(controls_low))
-                                   : static_cast<unsigned>(value_starts::kWindow + std::countr_zero(controls_high));
+    if (lanes.after > lanes.stop || !parts_values(static_cast<unsigned char>(text[lanes.after]))) return false;
+    const unsigned next = around >> 8 & 0xFF;
+    lanes.next = edge_count > 2 * kValues && next < lanes.stop ? next : 0;
     const __m512i in_lane = lane_vector(kLaneTables.in_lane);
     for (unsigned half = 0; half < 2; ++half) {
         const __m512i from =
