@@ -231,6 +231,12 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const __m512i columns = _mm512_max_epu8(_mm512_maskz_shuffle_epi8(~kPointColumns, number, from),
                                             lane_vector(kLaneTables.before_number));
 
+    // Rounded up where the first digit after the thousandths is 5 or more, and so one
+    // thousandth more in the last column of the field, where that is not a 9.
+    const std::uint64_t up_last =
+        _mm512_mask_cmpge_epu8_mask(kLaneFirst << 8, columns, _mm512_set1_epi8('5')) >> 1;
+    const std::uint64_t nine_last = _mm512_mask_cmpeq_epi8_mask(up_last, columns, _mm512_set1_epi8('9'));
+
     // The four digits after the thousandths as one number, in each lane's third 32-bit word,
     // with what their characters' codes add (kRestCodes); the digits after them add less
     // than one to it.
@@ -277,7 +283,6 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const __m512i half = _mm512_set1_epi32(kScaledHalf + kRestCodes);
     const __mmask16 near_half = _mm512_mask_cmplt_epu32_mask(
         kRestWords, _mm512_sub_epi32(rest, _mm512_sub_epi32(half, margin)), _mm512_add_epi32(margin, margin));
-    const __mmask16 up = _mm512_mask_cmpge_epi32_mask(kRestWords, rest, half);
 
     // The spelling: an optional minus, a digit, digits and at most one point, then at most an
     // exponent letter, a sign and two digits. Integers have neither point nor exponent.
@@ -306,17 +311,11 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     misspelled |= _cvtmask64_u64(negative) & _cvtmask64_u64(leading_zero);
     if ((misspelled | _cvtmask64_u64(out_of_field) | near_half) != 0) return false;
 
-    // One thousandth more in the field's last column, the fourth byte of each rounded lane's
-    // second word, where that is not a 9.
-    const __mmask16 up_last = _kshiftri_mask16(up, 1);
-    const __m512i last_column = _mm512_set1_epi32(static_cast<int>(0xFF000000U));
-    const __mmask16 nine_last = _mm512_mask_cmpeq_epi32_mask(up_last, _mm512_and_si512(columns, last_column),
-                                                            _mm512_set1_epi32('9' << 24));
     if (nine_last == 0) [[likely]] {
-        fields = _mm512_mask_add_epi32(columns, up_last, columns, _mm512_set1_epi32(1 << 24));
+        fields = _mm512_mask_add_epi8(columns, up_last, columns, _mm512_set1_epi8(1));
         return true;
     }
-    return carried_fields(columns, _pdep_u64(_pext_u32(up, kRestWords), kLaneFirst << 7), fields);
+    return carried_fields(columns, up_last, fields);
 }
 
 // How a group's values lie in the lanes of its two vectors: its `F8.3` values first, then its
