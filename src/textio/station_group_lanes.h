@@ -92,6 +92,7 @@ struct LaneTables {
     alignas(64) std::int8_t exponent_parts[64];
     alignas(64) std::int8_t tens_ones[64];  // 10, 1 for each pair of digit columns
     alignas(64) std::int8_t tens[64];       // ten times each column in its lane, 0 to 9
+    alignas(64) std::int8_t pair_byte[64];  // 0, 1 for the two bytes of each 16-bit word
     // The column of the number's text, its point left out, that a field's column shows, from
     // the point's own: columns 0 to 3 the four before it, 5 on those after it; one less, as
     // the point's column comes complemented.
@@ -107,6 +108,7 @@ struct LaneTables {
           exponent_parts{},
           tens_ones{},
           tens{},
+          pair_byte{},
           field_digit{},
           before_number{} {
         for (int b = 0; b < 64; ++b) {
@@ -118,6 +120,7 @@ struct LaneTables {
             exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? -2 : column == 1 ? -1 : column == 2 ? -3 : -4);
             tens_ones[b] = static_cast<std::int8_t>(column % 2 == 0 ? 10 : 1);
             tens[b] = static_cast<std::int8_t>(column <= 9 ? 10 * column : 0);
+            pair_byte[b] = static_cast<std::int8_t>(column % 2);
             field_digit[b] = static_cast<std::int8_t>((column < 5 ? column - 4 : column - 5) - 1);
             before_number[b] = static_cast<std::int8_t>(column < 3 ? ' ' : column == 4 ? '.' : '0');
         }
@@ -129,6 +132,60 @@ inline constexpr LaneTables kLaneTables;
     return _mm512_load_si512(bytes);
 }
 
+// What the characters' codes add to the four digits after the thousandths read as one
+// number: '0' in each, times 10 and 1, then 100 and 1.
+inline constexpr std::int32_t kRestCodes = '0' * (10 + 1) * (100 + 1);
+
+// The bytes the conversion into fields compares and adds, each repeated over a vector; the
+// 32-bit words it needs so; and the lane column masks it uses.
+inline constexpr std::int8_t kRepeatedBytes[] = {'0', '1', '5', '9', '.', '-', '+', 'e', ' ',
+                                                 1,   2,   3,   4,   8,   10,  -1,  -2,  -4};
+struct LaneConstants {
+    alignas(64) std::int8_t bytes[std::size(kRepeatedBytes)][64];
+    alignas(64) std::int32_t hundreds_ones[16];  // 100 and 1 for each pair of 16-bit words
+    alignas(64) std::int32_t half[16];           // half of one thousandth, with kRestCodes
+    __mmask64 lane_last = kLaneFirst << 15;
+    __mmask64 lane_before_first = 0 - kLaneFirst;  // to take 1 from each lane
+    __mmask64 not_point = ~(kLaneFirst << 4);
+    __mmask64 first_after = kLaneFirst << 8;       // the first digit after the thousandths
+    __mmask64 margin_bytes = kLaneFirst * 0x0300;  // where a lane's margin lies
+    constexpr LaneConstants() : bytes{}, hundreds_ones{}, half{} {
+        for (std::size_t k = 0; k < std::size(kRepeatedBytes); ++k) {
+            for (auto& byte : bytes[k]) byte = kRepeatedBytes[k];
+        }
+        for (auto& word : hundreds_ones) word = 1 << 16 | 100;
+        for (auto& word : half) word = kScaledHalf + kRestCodes;
+    }
+};
+inline constexpr LaneConstants kLaneConstants;
+
+// `table` itself, its bytes hidden from the compiler, so that it reads its vectors from
+// memory where they are used: a constant it sees it makes anew in the loop, from a general
+// register at one a cycle, as the loop uses too many to keep them all in registers.
+template <typename Table>
+inline const Table& unseen(const Table& table) {
+    const Table* place = &table;
+    asm("" : "+r"(place));
+    return *place;
+}
+
+consteval std::size_t repeated_byte_at(std::int8_t byte) {
+    for (std::size_t k = 0; k < std::size(kRepeatedBytes); ++k) {
+        if (kRepeatedBytes[k] == byte) return k;
+    }
+    throw "a byte kRepeatedBytes does not hold";
+}
+
+// `Byte` over the whole vector.
+template <std::int8_t Byte>
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i repeated(const LaneConstants& constants) {
+    return _mm512_load_si512(constants.bytes[repeated_byte_at(Byte)]);
+}
+
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __mmask64 lane_mask(const __mmask64& columns) {
+    return _load_mask64(const_cast<__mmask64*>(&columns));
+}
+
 // Each lane's first byte, over the whole lane.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i lane_broadcast(__m512i bytes) {
     return _mm512_shuffle_epi8(bytes, _mm512_setzero_si512());
@@ -138,16 +195,15 @@ inline constexpr LaneTables kLaneTables;
 // it marks none: the point's complement summed over each half of the lane, and the greater of
 // the two halves' sums and `not_end` taken, as a point lies before the end. All from the
 // point's mask, with no trip through general registers.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i point_complement(__mmask64 points, __m512i not_end) {
-    const __m512i half_sums = _mm512_sad_epu8(_mm512_maskz_mov_epi8(points, lane_vector(kLaneTables.lane_complement)),
-                                              _mm512_setzero_si512());
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i point_complement(__mmask64 points, __m512i not_end,
+                                                                      const LaneTables& tables,
+                                                                      const LaneConstants& constants) {
+    const __m512i half_sums =
+        _mm512_sad_epu8(_mm512_maskz_mov_epi8(points, lane_vector(tables.lane_complement)), _mm512_setzero_si512());
     const __m512i halves = _mm512_max_epu8(_mm512_shuffle_epi8(half_sums, _mm512_setzero_si512()),
-                                           _mm512_shuffle_epi8(half_sums, _mm512_set1_epi8(8)));
+                                           _mm512_shuffle_epi8(half_sums, repeated<8>(constants)));
     return _mm512_max_epu8(halves, not_end);
 }
-
-// Bit 15 of each 16-bit lane of a 64-bit mask.
-inline constexpr std::uint64_t kLaneLast = kLaneFirst << 15;
 
 // Columns 0 to 7 of each lane of a 16-bit lane mask, and the point's column among them.
 inline constexpr std::uint64_t kFieldColumns = kLaneFirst * 0xFF;
@@ -159,8 +215,8 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 // digit one more; a blank there becomes a 1, a minus a 1 with the minus moved one column on
 // to the blank before it. False where the carry goes past the field's first column.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool carried_fields(__m512i columns, std::uint64_t last_columns,
-                                                                 __m512i& fields) {
-    const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, _mm512_set1_epi8('9'));
+                                                                 const LaneConstants& constants, __m512i& fields) {
+    const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, repeated<'9'>(constants));
     // The columns from each one to its lane's eighth are all 9s or the point: an AND of eight
     // columns from each on, the lane's columns 8 to 15 counted in, and column 8 always so.
     std::uint64_t through = (nines & kFieldColumns) | kPointColumns | ~kFieldColumns;
@@ -171,13 +227,13 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const std::uint64_t run = through & rounded_lanes;
     if ((run & kLaneFirst) != 0) return false;
     const std::uint64_t carried_into = run >> 1 & ~run & kFieldColumns;
-    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, _mm512_set1_epi8('-'));
-    const std::uint64_t blank = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, _mm512_set1_epi8(' '));
+    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, repeated<'-'>(constants));
+    const std::uint64_t blank = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, repeated<' '>(constants));
     if ((minus & kLaneFirst) != 0) return false;
-    fields = _mm512_mask_mov_epi8(columns, run & nines & kFieldColumns, _mm512_set1_epi8('0'));
-    fields = _mm512_mask_add_epi8(fields, carried_into & ~(minus | blank), fields, _mm512_set1_epi8(1));
-    fields = _mm512_mask_mov_epi8(fields, minus | blank, _mm512_set1_epi8('1'));
-    fields = _mm512_mask_mov_epi8(fields, minus >> 1, _mm512_set1_epi8('-'));
+    fields = _mm512_mask_mov_epi8(columns, run & nines & kFieldColumns, repeated<'0'>(constants));
+    fields = _mm512_mask_add_epi8(fields, carried_into & ~(minus | blank), fields, repeated<1>(constants));
+    fields = _mm512_mask_mov_epi8(fields, minus | blank, repeated<'1'>(constants));
+    fields = _mm512_mask_mov_epi8(fields, minus >> 1, repeated<'-'>(constants));
     return true;
 }
 
@@ -189,37 +245,41 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 // spelling, which only decide whether they stand, run beside them.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool lane_fields(__m512i text, std::uint64_t value, __m512i length,
                                                               std::uint64_t real_lanes, __m512i& fields) {
+    const LaneTables& tables = unseen(kLaneTables);
+    const LaneConstants& constants = unseen(kLaneConstants);
     const __m512i zero = _mm512_setzero_si512();
+    const __m512i digit_zero = repeated<'0'>(constants);
+    const __m512i minus_sign = repeated<'-'>(constants);
     // Where the value ends with an exponent, its last four columns are the exponent's letter,
     // sign and two digits: `parts` holds them from the lane's first column on (the digits, the
     // sign, the letter), and `lettered` marks the lanes whose letter is an E.
-    const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(kLaneTables.exponent_parts)));
+    const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(tables.exponent_parts)));
     const __mmask64 lettered = _mm512_cmpeq_epi8_mask(
-        _mm512_or_si512(_mm512_shuffle_epi8(parts, _mm512_set1_epi8(3)), _mm512_set1_epi8(0x20)),
-        _mm512_set1_epi8('e'));
-    const __mmask64 below_one = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(parts, _mm512_set1_epi8(2)),
-                                                       _mm512_set1_epi8('-'));
+        _mm512_or_si512(_mm512_shuffle_epi8(parts, repeated<3>(constants)), repeated<' '>(constants)),
+        repeated<'e'>(constants));
+    const __mmask64 below_one =
+        _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(parts, repeated<2>(constants)), minus_sign);
     // The exponent: its two digits' value, negated after a minus, 0 without one.
-    __m512i exponent = lane_broadcast(
-        _mm512_maddubs_epi16(_mm512_sub_epi8(parts, _mm512_set1_epi8('0')), lane_vector(kLaneTables.tens_ones)));
+    __m512i exponent =
+        lane_broadcast(_mm512_maddubs_epi16(_mm512_sub_epi8(parts, digit_zero), lane_vector(tables.tens_ones)));
     exponent = _mm512_mask_sub_epi8(exponent, below_one, zero, exponent);
     exponent = _mm512_maskz_mov_epi8(lettered, exponent);
 
     // The point's column, or the mantissa's end where there is none, complemented: the
     // mantissa ends at the exponent's letter.
-    const __mmask64 points = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('.'));
-    const __m512i not_length = _mm512_xor_si512(length, _mm512_set1_epi8(-1));
-    const __m512i not_point =
-        point_complement(points, _mm512_mask_add_epi8(not_length, lettered, not_length, _mm512_set1_epi8(4)));
+    const __mmask64 points = _mm512_mask_cmpeq_epi8_mask(value, text, repeated<'.'>(constants));
+    const __m512i not_length = _mm512_xor_si512(length, repeated<-1>(constants));
+    const __m512i not_point = point_complement(
+        points, _mm512_mask_add_epi8(not_length, lettered, not_length, repeated<4>(constants)), tables, constants);
     // The number's digits, its point left out, and zeros past the mantissa: the columns from
     // the point on take the next column's character.
-    const __m512i exponent_at = _mm512_add_epi8(length, _mm512_set1_epi8(-4));
+    const __m512i exponent_at = _mm512_add_epi8(length, repeated<-4>(constants));
     const __mmask64 mantissa_columns = _kandn_mask64(
-        _kandn_mask64(_mm512_cmplt_epu8_mask(lane_vector(kLaneTables.in_lane), exponent_at), lettered), value);
-    const __m512i digits_text = _mm512_mask_mov_epi8(_mm512_set1_epi8('0'), mantissa_columns, text);
-    const __mmask64 point_ends = _kor_mask64(points, _cvtu64_mask64(kLaneLast));
+        _kandn_mask64(_mm512_cmplt_epu8_mask(lane_vector(tables.in_lane), exponent_at), lettered), value);
+    const __m512i digits_text = _mm512_mask_mov_epi8(digit_zero, mantissa_columns, text);
+    const __mmask64 point_ends = _kor_mask64(points, lane_mask(constants.lane_last));
     const __mmask64 from_point =
-        _kor_mask64(point_ends, _knot_mask64(_kadd_mask64(point_ends, _cvtu64_mask64(0 - kLaneFirst))));
+        _kor_mask64(point_ends, _knot_mask64(_kadd_mask64(point_ends, lane_mask(constants.lane_before_first))));
     const __m512i number = _mm512_mask_mov_epi8(digits_text, from_point, _mm512_bsrli_epi128(digits_text, 1));
 
     // Columns 0 to 7 of each lane: the field; 8 to 11: the four digits after its thousandths.
@@ -227,39 +287,38 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     // column is the number's character `moved` - 4 on from its own (field_digit): before the
     // number blanks, or zeros from the units on for a number below 1 spelled without them,
     // such as 8.74E-02, all of them below the greater of the two.
-    const __m512i from = _mm512_sub_epi8(_mm512_add_epi8(exponent, lane_vector(kLaneTables.field_digit)), not_point);
-    const __m512i columns = _mm512_max_epu8(_mm512_maskz_shuffle_epi8(~kPointColumns, number, from),
-                                            lane_vector(kLaneTables.before_number));
-
+    const __m512i from = _mm512_sub_epi8(_mm512_add_epi8(exponent, lane_vector(tables.field_digit)), not_point);
+    const __m512i columns =
+        _mm512_max_epu8(_mm512_maskz_shuffle_epi8(lane_mask(constants.not_point), number, from),
+                        lane_vector(tables.before_number));
     // Rounded up where the first digit after the thousandths is 5 or more, and so one
     // thousandth more in the last column of the field, where that is not a 9.
     const std::uint64_t up_last =
-        _mm512_mask_cmpge_epu8_mask(kLaneFirst << 8, columns, _mm512_set1_epi8('5')) >> 1;
-    const std::uint64_t nine_last = _mm512_mask_cmpeq_epi8_mask(up_last, columns, _mm512_set1_epi8('9'));
+        _mm512_mask_cmpge_epu8_mask(lane_mask(constants.first_after), columns, repeated<'5'>(constants)) >> 1;
+    const std::uint64_t nine_last = _mm512_mask_cmpeq_epi8_mask(up_last, columns, repeated<'9'>(constants));
 
     // The four digits after the thousandths as one number, in each lane's third 32-bit word,
     // with what their characters' codes add (kRestCodes); the digits after them add less
     // than one to it.
-    constexpr std::int32_t kRestCodes = '0' * (10 + 1) * (100 + 1);
-    const __m512i rest =
-        _mm512_madd_epi16(_mm512_maddubs_epi16(columns, lane_vector(kLaneTables.tens_ones)),
-                          _mm512_set1_epi32(1 << 16 | 100));
+    const __m512i rest = _mm512_madd_epi16(_mm512_maddubs_epi16(columns, lane_vector(tables.tens_ones)),
+                                           _mm512_load_si512(constants.hundreds_ones));
 
     // The number's lead digit, after its minus where negative, and its digits before the
     // field's point, `whole`: one to four, a minus before them where negative, or none, or
     // fewer than none, where an exponent makes a positive number below 1 of it; no leading
     // zero before others.
     const __m512i first_text = lane_broadcast(text);
-    const __mmask64 negative = _mm512_cmpeq_epi8_mask(first_text, _mm512_set1_epi8('-'));
-    const __m512i lead = _mm512_mask_shuffle_epi8(first_text, negative, text, _mm512_set1_epi8(1));
-    const __mmask64 leading_zero = _mm512_cmpeq_epi8_mask(lead, _mm512_set1_epi8('0'));
-    const __m512i whole_from =
-        _mm512_add_epi8(exponent, _mm512_mask_mov_epi8(_mm512_set1_epi8(-1), negative, _mm512_set1_epi8(-2)));
+    const __mmask64 negative = _mm512_cmpeq_epi8_mask(first_text, minus_sign);
+    const __m512i one = repeated<1>(constants);
+    const __m512i lead = _mm512_mask_shuffle_epi8(first_text, negative, text, one);
+    const __mmask64 leading_zero = _mm512_cmpeq_epi8_mask(lead, digit_zero);
+    const __m512i whole_from = _mm512_add_epi8(
+        exponent, _mm512_mask_mov_epi8(repeated<-1>(constants), negative, repeated<-2>(constants)));
     const __m512i whole = _mm512_sub_epi8(whole_from, not_point);
     const __m512i most_whole = _mm512_mask_mov_epi8(
-        _mm512_mask_mov_epi8(_mm512_set1_epi8(4), leading_zero, _mm512_set1_epi8(1)), negative, _mm512_set1_epi8(3));
-    const __mmask64 out_of_field = _kor_mask64(_mm512_cmpgt_epi8_mask(whole, most_whole),
-                                               _mm512_mask_cmplt_epi8_mask(negative, whole, _mm512_set1_epi8(1)));
+        _mm512_mask_mov_epi8(repeated<4>(constants), leading_zero, one), negative, repeated<3>(constants));
+    const __mmask64 out_of_field =
+        _kor_mask64(_mm512_cmpgt_epi8_mask(whole, most_whole), _mm512_mask_cmplt_epi8_mask(negative, whole, one));
 
     // The margin, in each lane's third 32-bit word, by the lead digit and the digits before
     // the point (those of a number below 1 as none): each lane's margins by its lead digit,
@@ -267,31 +326,27 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     // none, the greater of twice them and the byte's own place chooses none.
     const __m512i margins = _mm512_permutex2var_epi8(
         _mm512_load_si512(kMarginParts.bytes),
-        _mm512_add_epi8(_mm512_shuffle_epi8(lane_vector(kLaneTables.tens), lead), lane_vector(kLaneTables.in_lane)),
+        _mm512_add_epi8(_mm512_shuffle_epi8(lane_vector(tables.tens), lead), lane_vector(tables.in_lane)),
         _mm512_load_si512(kMarginParts.bytes + 64));
-    const __m512i margin_byte = _mm512_set1_epi16(0x0100);
+    const __m512i margin_byte = lane_vector(tables.pair_byte);
     const __m512i whole_byte = _mm512_sub_epi8(_mm512_add_epi8(whole_from, margin_byte), not_point);
     const __m512i margin_at = _mm512_max_epi8(_mm512_adds_epi8(whole, whole_byte), margin_byte);
-    constexpr __mmask64 kMarginBytes = 0x0300030003000300;
-    const __m512i margin = _mm512_maskz_shuffle_epi8(kMarginBytes, margins, margin_at);
-
-    // Rounded down where the digits lie at least the margin below half, the rest counted as
-    // high as it may be; up where at least the margin above.
+    const __m512i margin = _mm512_maskz_shuffle_epi8(lane_mask(constants.margin_bytes), margins, margin_at);
+    // Near half, where the digits do not decide: half - margin <= rest < half + margin, one
+    // unsigned comparison from the range's start.
     constexpr __mmask16 kRestWords = 0x4444;
-    // Near half: half - margin <= rest < half + margin, one unsigned comparison from the
-    // range's start.
-    const __m512i half = _mm512_set1_epi32(kScaledHalf + kRestCodes);
     const __mmask16 near_half = _mm512_mask_cmplt_epu32_mask(
-        kRestWords, _mm512_sub_epi32(rest, _mm512_sub_epi32(half, margin)), _mm512_add_epi32(margin, margin));
+        kRestWords, _mm512_sub_epi32(rest, _mm512_sub_epi32(_mm512_load_si512(constants.half), margin)),
+        _mm512_add_epi32(margin, margin));
 
     // The spelling: an optional minus, a digit, digits and at most one point, then at most an
     // exponent letter, a sign and two digits. Integers have neither point nor exponent.
     const std::uint64_t lettered_bits = _cvtmask64_u64(lettered);
-    const std::uint64_t digits =
-        _mm512_mask_cmplt_epu8_mask(value, _mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+    const std::uint64_t digits = _mm512_mask_cmplt_epu8_mask(value, _mm512_sub_epi8(text, digit_zero),
+                                                             repeated<10>(constants));
     const std::uint64_t point_bits = _cvtmask64_u64(points);
-    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('-'));
-    const std::uint64_t signs = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('+')) | minus;
+    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(value, text, minus_sign);
+    const std::uint64_t signs = _mm512_mask_cmpeq_epi8_mask(value, text, repeated<'+'>(constants)) | minus;
     const std::uint64_t negative_first = minus & kLaneFirst;
     // The column after the value, and after its mantissa: the exponent's letter where it has one.
     const std::uint64_t value_end = value << 1 & ~value;
@@ -312,10 +367,10 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     if ((misspelled | _cvtmask64_u64(out_of_field) | near_half) != 0) return false;
 
     if (nine_last == 0) [[likely]] {
-        fields = _mm512_mask_add_epi8(columns, up_last, columns, _mm512_set1_epi8(1));
+        fields = _mm512_mask_add_epi8(columns, up_last, columns, one);
         return true;
     }
-    return carried_fields(columns, up_last, fields);
+    return carried_fields(columns, up_last, constants, fields);
 }
 
 // How a group's values lie in the lanes of its two vectors: its `F8.3` values first, then its
@@ -363,19 +418,21 @@ struct LaneOrder {
 // leading zero before others or after the minus.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool integer_fields(__m512i text, std::uint64_t value, __m512i length,
                                                                  __m512i& fields) {
+    const LaneConstants& constants = unseen(kLaneConstants);
+    const __m512i digit_zero = repeated<'0'>(constants);
     const std::uint64_t digits =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & value;
-    const std::uint64_t zeros = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('0')) & value;
-    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-')) & kLaneFirst;
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, digit_zero), repeated<10>(constants)) & value;
+    const std::uint64_t zeros = _mm512_cmpeq_epi8_mask(text, digit_zero) & value;
+    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, repeated<'-'>(constants)) & kLaneFirst;
     std::uint64_t misspelled = (value & ~(digits | minus)) | (kLaneFirst & ~(digits | minus));
     misspelled |= (minus << 1 & ~digits) | (value & kLaneFirst << 4);
     misspelled |= ((zeros & kLaneFirst) << 1 & value) | (minus << 1 & zeros);
     if (misspelled != 0) return false;
     // Right-justified: column c of the field is the text's column c + length - 4, a blank
     // before the text.
-    const __m512i from =
-        _mm512_add_epi8(lane_vector(kLaneTables.in_lane), _mm512_sub_epi8(length, _mm512_set1_epi8(4)));
-    fields = _mm512_mask_mov_epi8(_mm512_shuffle_epi8(text, from), _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
+    const __m512i from = _mm512_add_epi8(lane_vector(unseen(kLaneTables).in_lane),
+                                         _mm512_add_epi8(length, repeated<-4>(constants)));
+    fields = _mm512_mask_mov_epi8(_mm512_shuffle_epi8(text, from), _mm512_movepi8_mask(from), repeated<' '>(constants));
     return true;
 }
 
