@@ -273,13 +273,18 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
         points, _mm512_mask_add_epi8(not_length, lettered, not_length, repeated<4>(constants)), tables, constants);
     // The number's digits, its point left out, and zeros past the mantissa: the columns from
     // the point on take the next column's character.
-    const __m512i exponent_at = _mm512_add_epi8(length, repeated<-4>(constants));
-    const __mmask64 mantissa_columns = _kandn_mask64(
-        _kandn_mask64(_mm512_cmplt_epu8_mask(lane_vector(tables.in_lane), exponent_at), lettered), value);
-    const __m512i digits_text = _mm512_mask_mov_epi8(digit_zero, mantissa_columns, text);
-    const __mmask64 point_ends = _kor_mask64(points, lane_mask(constants.lane_last));
-    const __mmask64 from_point =
-        _kor_mask64(point_ends, _knot_mask64(_kadd_mask64(point_ends, lane_mask(constants.lane_before_first))));
+    // Found from the masks in general registers, as these steps are short there and the
+    // vector units have more to do: the column after the value, and after its mantissa, the
+    // exponent's letter where it has one; the mantissa's columns, and in each lane the columns
+    // from its first point on.
+    const std::uint64_t lettered_bits = _cvtmask64_u64(lettered);
+    const std::uint64_t point_bits = _cvtmask64_u64(points);
+    const std::uint64_t value_end = value << 1 & ~value;
+    const std::uint64_t exponent_end = value_end & lettered_bits;
+    const std::uint64_t mantissa = value & ~(exponent_end - (exponent_end >> 4));
+    const std::uint64_t point_ends = point_bits | kLaneFirst << 15;
+    const std::uint64_t from_point = point_ends | ~(point_ends - kLaneFirst);
+    const __m512i digits_text = _mm512_mask_mov_epi8(digit_zero, mantissa, text);
     const __m512i number = _mm512_mask_mov_epi8(digits_text, from_point, _mm512_bsrli_epi128(digits_text, 1));
 
     // Columns 0 to 7 of each lane: the field; 8 to 11: the four digits after its thousandths.
@@ -341,18 +346,12 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 
     // The spelling: an optional minus, a digit, digits and at most one point, then at most an
     // exponent letter, a sign and two digits. Integers have neither point nor exponent.
-    const std::uint64_t lettered_bits = _cvtmask64_u64(lettered);
     const std::uint64_t digits = _mm512_mask_cmplt_epu8_mask(value, _mm512_sub_epi8(text, digit_zero),
                                                              repeated<10>(constants));
-    const std::uint64_t point_bits = _cvtmask64_u64(points);
     const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(value, text, minus_sign);
     const std::uint64_t signs = _mm512_mask_cmpeq_epi8_mask(value, text, repeated<'+'>(constants)) | minus;
     const std::uint64_t negative_first = minus & kLaneFirst;
-    // The column after the value, and after its mantissa: the exponent's letter where it has one.
-    const std::uint64_t value_end = value << 1 & ~value;
-    const std::uint64_t exponent_end = value_end & lettered_bits;
     const std::uint64_t mantissa_end = value_end ^ exponent_end ^ exponent_end >> 4;
-    const std::uint64_t mantissa = value & ~(exponent_end - (exponent_end >> 4));
     // The columns that must hold digits: the number's first (the lane's first, or the one
     // after a minus) and the exponent's two.
     const std::uint64_t first_digit = kLaneFirst + negative_first;
