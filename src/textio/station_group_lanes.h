@@ -428,10 +428,11 @@ struct LaneOrder {
     misspelled |= ((zeros & kLaneFirst) << 1 & value) | (minus << 1 & zeros);
     if (misspelled != 0) return false;
     // Right-justified: column c of the field is the text's column c + length - 4, a blank
-    // before the text.
+    // before the text, where the shuffle gives 0 (as the text's characters all come after
+    // the blank).
     const __m512i from = _mm512_add_epi8(lane_vector(unseen(kLaneTables).in_lane),
                                          _mm512_add_epi8(length, repeated<-4>(constants)));
-    fields = _mm512_mask_mov_epi8(_mm512_shuffle_epi8(text, from), _mm512_movepi8_mask(from), repeated<' '>(constants));
+    fields = _mm512_max_epu8(_mm512_shuffle_epi8(text, from), repeated<' '>(constants));
     return true;
 }
 
