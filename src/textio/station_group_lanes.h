@@ -90,6 +90,12 @@ struct LaneTables {
     // From a value's end: its exponent's two digits, its sign and its letter, in the lane's
     // first four columns.
     alignas(64) std::int8_t exponent_parts[64];
+    // What each of those parts is counted from, '0', '0', '+' and 'E'; the bits of its offset
+    // from that which tell it apart, and the most they may be: 9 for the digits, 0 for the
+    // sign, which is so for a plus and a minus alone.
+    alignas(64) std::int8_t exponent_base[64];
+    alignas(64) std::int8_t exponent_keep[64];
+    alignas(64) std::int8_t exponent_most[64];
     alignas(64) std::int8_t tens_ones[64];  // 10, 1 for each pair of digit columns
     alignas(64) std::int8_t tens[64];       // ten times each column in its lane, 0 to 9
     alignas(64) std::int8_t pair_byte[64];  // 0, 1 for the two bytes of each 16-bit word
@@ -106,6 +112,9 @@ struct LaneTables {
           lane_of_byte{},
           lane_complement{},
           exponent_parts{},
+          exponent_base{},
+          exponent_keep{},
+          exponent_most{},
           tens_ones{},
           tens{},
           pair_byte{},
@@ -118,6 +127,9 @@ struct LaneTables {
             lane_of_byte[b] = static_cast<std::int8_t>(b / 16);
             lane_complement[b] = static_cast<std::int8_t>(255 - column);
             exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? -2 : column == 1 ? -1 : column == 2 ? -3 : -4);
+            exponent_base[b] = static_cast<std::int8_t>(column < 2 ? '0' : column == 2 ? '+' : 'E');
+            exponent_keep[b] = static_cast<std::int8_t>(column < 2 ? 0xFF : column == 2 ? ~('-' - '+') : 0);
+            exponent_most[b] = static_cast<std::int8_t>(column < 2 ? 9 : 0);
             tens_ones[b] = static_cast<std::int8_t>(column % 2 == 0 ? 10 : 1);
             tens[b] = static_cast<std::int8_t>(column <= 9 ? 10 * column : 0);
             pair_byte[b] = static_cast<std::int8_t>(column % 2);
@@ -260,8 +272,8 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const __mmask64 below_one =
         _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(parts, repeated<2>(constants)), minus_sign);
     // The exponent: its two digits' value, negated after a minus, 0 without one.
-    __m512i exponent =
-        lane_broadcast(_mm512_maddubs_epi16(_mm512_sub_epi8(parts, digit_zero), lane_vector(tables.tens_ones)));
+    const __m512i exponent_offsets = _mm512_sub_epi8(parts, lane_vector(tables.exponent_base));
+    __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_offsets, lane_vector(tables.tens_ones)));
     exponent = _mm512_mask_sub_epi8(exponent, below_one, zero, exponent);
     exponent = _mm512_maskz_mov_epi8(lettered, exponent);
 
@@ -348,16 +360,16 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     // exponent letter, a sign and two digits. Integers have neither point nor exponent.
     const std::uint64_t digits = _mm512_mask_cmplt_epu8_mask(value, _mm512_sub_epi8(text, digit_zero),
                                                              repeated<10>(constants));
-    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(value, text, minus_sign);
-    const std::uint64_t signs = _mm512_mask_cmpeq_epi8_mask(value, text, repeated<'+'>(constants)) | minus;
-    const std::uint64_t negative_first = minus & kLaneFirst;
+    const std::uint64_t negative_first = _cvtmask64_u64(negative) & kLaneFirst;
     const std::uint64_t mantissa_end = value_end ^ exponent_end ^ exponent_end >> 4;
-    // The columns that must hold digits: the number's first (the lane's first, or the one
-    // after a minus) and the exponent's two.
-    const std::uint64_t first_digit = kLaneFirst + negative_first;
+    // The number's first column (the lane's first, or the one after a minus) holds a digit;
+    // an exponent's sign and digits are so.
     std::uint64_t misspelled = mantissa & ~(digits | point_bits | negative_first);
-    misspelled |= (first_digit | exponent_end >> 1 | exponent_end >> 2) & ~digits;
-    misspelled |= (exponent_end >> 3 & ~signs) | (~real_lanes & (point_bits | exponent_end));
+    misspelled |= (kLaneFirst + negative_first) & ~digits;
+    misspelled |= _mm512_mask_cmpgt_epu8_mask(
+        lettered, _mm512_and_si512(exponent_offsets, lane_vector(tables.exponent_keep)),
+        lane_vector(tables.exponent_most));
+    misspelled |= ~real_lanes & (point_bits | exponent_end);
     // A number without a point has it at the mantissa's end.
     const std::uint64_t mantissa_points = point_bits & mantissa;
     misspelled |= mantissa_points & ~lowest_in_lanes(mantissa_points | mantissa_end);
