@@ -156,9 +156,7 @@ struct LaneConstants {
     alignas(64) std::int8_t bytes[std::size(kRepeatedBytes)][64];
     alignas(64) std::int32_t hundreds_ones[16];  // 100 and 1 for each pair of 16-bit words
     alignas(64) std::int32_t half[16];           // half of one thousandth, with kRestCodes
-    __mmask64 lane_last = kLaneFirst << 15;
-    __mmask64 lane_before_first = 0 - kLaneFirst;  // to take 1 from each lane
-    __mmask64 not_point = ~(kLaneFirst << 4);
+    __mmask64 but_point = ~(kLaneFirst << 4);      // all columns but the field's point
     __mmask64 first_after = kLaneFirst << 8;       // the first digit after the thousandths
     __mmask64 margin_bytes = kLaneFirst * 0x0300;  // where a lane's margin lies
     constexpr LaneConstants() : bytes{}, hundreds_ones{}, half{} {
@@ -194,6 +192,7 @@ template <std::int8_t Byte>
     return _mm512_load_si512(constants.bytes[repeated_byte_at(Byte)]);
 }
 
+// The mask `columns`, read from memory into a mask register.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __mmask64 lane_mask(const __mmask64& columns) {
     return _load_mask64(const_cast<__mmask64*>(&columns));
 }
@@ -284,11 +283,10 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const __m512i not_point = point_complement(
         points, _mm512_mask_add_epi8(not_length, lettered, not_length, repeated<4>(constants)), tables, constants);
     // The number's digits, its point left out, and zeros past the mantissa: the columns from
-    // the point on take the next column's character.
-    // Found from the masks in general registers, as these steps are short there and the
-    // vector units have more to do: the column after the value, and after its mantissa, the
-    // exponent's letter where it has one; the mantissa's columns, and in each lane the columns
-    // from its first point on.
+    // the point on take the next column's character. The masks for it are found in general
+    // registers, where the steps are short and which are less busy than the vector units: the
+    // column after the value, and after its mantissa, the exponent's letter where it has one;
+    // the mantissa's columns; in each lane the columns from its first point on.
     const std::uint64_t lettered_bits = _cvtmask64_u64(lettered);
     const std::uint64_t point_bits = _cvtmask64_u64(points);
     const std::uint64_t value_end = value << 1 & ~value;
@@ -301,12 +299,14 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 
     // Columns 0 to 7 of each lane: the field; 8 to 11: the four digits after its thousandths.
     // The field's point lies `moved` = point + exponent columns into the number, and each
-    // column is the number's character `moved` - 4 on from its own (field_digit): before the
-    // number blanks, or zeros from the units on for a number below 1 spelled without them,
-    // such as 8.74E-02, all of them below the greater of the two.
+    // column is the number's character `moved` - 4 on from its own (field_digit). Before the
+    // number, and in the point's column, the shuffle gives 0, and the greater of each column
+    // and before_number puts there a blank before the units, a 0 from them on (for a number
+    // below 1 spelled without them, such as 8.74E-02), and the point: the number's characters
+    // all come after these.
     const __m512i from = _mm512_sub_epi8(_mm512_add_epi8(exponent, lane_vector(tables.field_digit)), not_point);
     const __m512i columns =
-        _mm512_max_epu8(_mm512_maskz_shuffle_epi8(lane_mask(constants.not_point), number, from),
+        _mm512_max_epu8(_mm512_maskz_shuffle_epi8(lane_mask(constants.but_point), number, from),
                         lane_vector(tables.before_number));
     // Rounded up where the first digit after the thousandths is 5 or more, and so one
     // thousandth more in the last column of the field, where that is not a 9.
@@ -339,8 +339,9 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 
     // The margin, in each lane's third 32-bit word, by the lead digit and the digits before
     // the point (those of a number below 1 as none): each lane's margins by its lead digit,
-    // then the one for its digits. Where even the digits before the point are fewer than
-    // none, the greater of twice them and the byte's own place chooses none.
+    // then the one for its digits, at twice their count and the byte's place in its 16-bit
+    // word. For a number below 1, whose count is 0 or less, the greater of that and the
+    // byte's place chooses none.
     const __m512i margins = _mm512_permutex2var_epi8(
         _mm512_load_si512(kMarginParts.bytes),
         _mm512_add_epi8(_mm512_shuffle_epi8(lane_vector(tables.tens), lead), lane_vector(tables.in_lane)),
