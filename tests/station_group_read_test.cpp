@@ -81,6 +81,8 @@ const GroupCase kGroups[] = {
     {"negative zero", {"-0.000000E+00", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},
     {"exponents that make numbers below 0.1 and below one thousandth",
      {"8.74000028E-02", "5.29999994E-02", "1", "2", "3.9996E-04", "4", "1.25E-05", "6"}, true},
+    {"digits near half of a thousandth in numbers below one thousandth, decided by the spacing of floats there",
+     {"4.997E-04", "5.002E-04", "1", "2", "4.99789996E-04", "4", "5.5", "6"}, true},
     {"an exponent that makes a number below 1, rounded up to 1 or not",
      {"8.740000E-01", "1.5", "1", "2", "9.999600E-01", "4", "5.5", "6"}, true},
     {"a negative number below 1 from an exponent", {"-8.740000E-01", "1.5", "1", "2", "3.5", "4", "5.5", "6"}, false},

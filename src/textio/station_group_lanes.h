@@ -51,22 +51,22 @@ inline bool station_fields(const FreeTarget* targets, unsigned& reals) {
 
 // The margin of the rounding: a field is decided by the digits after its thousandths where
 // they lie farther from half of one than half the spacing of floats at the field's magnitude,
-// at most 2^(bits - 25) for a whole part below 2^bits. `bits` holds those bits for a field's
-// whole part of `whole` digits (1 to 4), the first of them `lead`, at 16 * (whole - 1) +
-// lead; `margin`, by the bits, the least distance that decides, in units of the fourth digit
-// after the thousandths: floor(2^(bits - 25) * 10^7) + 1.
+// at most 2^(bits - 25) for a whole part below 2^bits: bits 0 below 1, and for a whole part of
+// `whole` digits (1 to 4), the first of them `lead`, the bits of (lead + 1) * 10^(whole - 1) - 1.
+// The margin is the least distance that decides, in units of the fourth digit after the
+// thousandths: floor(2^(bits - 25) * 10^7) + 1, 16 bits; `bytes` holds it by the lead digit and
+// the whole part's digits (0 for a number below 1): byte b at 10 * lead + 2 * whole + b.
 struct MarginParts {
-    alignas(64) std::uint8_t bits[64] = {};
-    alignas(64) std::uint32_t margin[16] = {};
+    alignas(64) std::uint8_t bytes[128] = {};
     constexpr MarginParts() {
-        for (unsigned whole = 1; whole <= 4; ++whole) {
-            for (std::uint64_t lead = 0; lead <= 9; ++lead) {
-                bits[16 * (whole - 1) + lead] = static_cast<std::uint8_t>(
-                    std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1));
+        for (std::uint64_t lead = 0; lead <= 9; ++lead) {
+            for (unsigned whole = 0; whole <= 4; ++whole) {
+                const auto bits =
+                    whole == 0 ? 0 : std::bit_width((lead + 1) * text_words::kPowersOfTen[whole - 1] - 1);
+                const std::uint64_t margin = (text_words::kPowersOfTen[7] << bits >> 25) + 1;
+                bytes[10 * lead + 2 * whole] = static_cast<std::uint8_t>(margin & 0xFF);
+                bytes[10 * lead + 2 * whole + 1] = static_cast<std::uint8_t>(margin >> 8);
             }
-        }
-        for (unsigned b = 0; b < 16; ++b) {
-            margin[b] = static_cast<std::uint32_t>((text_words::kPowersOfTen[7] << b >> 25) + 1);
         }
     }
 };
@@ -86,38 +86,55 @@ struct LaneTables {
     alignas(64) std::int8_t column[64];        // each byte's own column, 0 to 63
     alignas(64) std::int8_t in_lane[64];       // each byte's column in its lane
     alignas(64) std::int8_t lane_of_byte[64];  // the lane of each byte, 0 to 3
+    alignas(64) std::int8_t lane_complement[64];  // 255 - each byte's column in its lane
     // From a value's end: its exponent's two digits, its sign and its letter, in the lane's
     // first four columns.
     alignas(64) std::int8_t exponent_parts[64];
+    // What each of those parts is counted from, '0', '0', '+' and 'E'; the bits of its offset
+    // from that which tell it apart, and the most they may be: 9 for the digits, 0 for the
+    // sign, which is so for a plus and a minus alone.
+    alignas(64) std::int8_t exponent_base[64];
+    alignas(64) std::int8_t exponent_keep[64];
+    alignas(64) std::int8_t exponent_most[64];
     alignas(64) std::int8_t tens_ones[64];  // 10, 1 for each pair of digit columns
-    // The character of the number, its point left out, that a field's column shows, from the
-    // one before the point on: columns 0 to 3 the four before it, 5 on those after it.
+    alignas(64) std::int8_t tens[64];       // ten times each column in its lane, 0 to 9
+    alignas(64) std::int8_t pair_byte[64];  // 0, 1 for the two bytes of each 16-bit word
+    // The column of the number's text, its point left out, that a field's column shows, from
+    // the point's own: columns 0 to 3 the four before it, 5 on those after it; one less, as
+    // the point's column comes complemented.
     alignas(64) std::int8_t field_digit[64];
     // What a field's column holds where the number starts after it: a blank before the units,
-    // a 0 from the units on.
+    // a 0 from the units on; and the field's point.
     alignas(64) std::int8_t before_number[64];
-    // By the number's digits before the point (0 to 4): where the margin's bits for them
-    // start, 16 * (digits - 1), below 0 for none.
-    alignas(64) std::int8_t whole_bits_at[64];
     constexpr LaneTables()
         : column{},
           in_lane{},
           lane_of_byte{},
+          lane_complement{},
           exponent_parts{},
+          exponent_base{},
+          exponent_keep{},
+          exponent_most{},
           tens_ones{},
+          tens{},
+          pair_byte{},
           field_digit{},
-          before_number{},
-          whole_bits_at{} {
+          before_number{} {
         for (int b = 0; b < 64; ++b) {
             const int column = b % 16;
             this->column[b] = static_cast<std::int8_t>(b);
             in_lane[b] = static_cast<std::int8_t>(column);
             lane_of_byte[b] = static_cast<std::int8_t>(b / 16);
+            lane_complement[b] = static_cast<std::int8_t>(255 - column);
             exponent_parts[b] = static_cast<std::int8_t>(column == 0 ? -2 : column == 1 ? -1 : column == 2 ? -3 : -4);
+            exponent_base[b] = static_cast<std::int8_t>(column < 2 ? '0' : column == 2 ? '+' : 'E');
+            exponent_keep[b] = static_cast<std::int8_t>(column < 2 ? 0xFF : column == 2 ? ~('-' - '+') : 0);
+            exponent_most[b] = static_cast<std::int8_t>(column < 2 ? 9 : 0);
             tens_ones[b] = static_cast<std::int8_t>(column % 2 == 0 ? 10 : 1);
-            field_digit[b] = static_cast<std::int8_t>(column < 5 ? column - 4 : column - 5);
-            before_number[b] = static_cast<std::int8_t>(column < 3 ? ' ' : '0');
-            whole_bits_at[b] = static_cast<std::int8_t>(16 * (column - 1));
+            tens[b] = static_cast<std::int8_t>(column <= 9 ? 10 * column : 0);
+            pair_byte[b] = static_cast<std::int8_t>(column % 2);
+            field_digit[b] = static_cast<std::int8_t>((column < 5 ? column - 4 : column - 5) - 1);
+            before_number[b] = static_cast<std::int8_t>(column < 3 ? ' ' : column == 4 ? '.' : '0');
         }
     }
 };
@@ -127,17 +144,76 @@ inline constexpr LaneTables kLaneTables;
     return _mm512_load_si512(bytes);
 }
 
+// What the characters' codes add to the four digits after the thousandths read as one
+// number: '0' in each, times 10 and 1, then 100 and 1.
+inline constexpr std::int32_t kRestCodes = '0' * (10 + 1) * (100 + 1);
+
+// The bytes the conversion into fields compares and adds, each repeated over a vector; the
+// 32-bit words it needs so; and the lane column masks it uses.
+inline constexpr std::int8_t kRepeatedBytes[] = {'0', '1', '5', '9', '.', '-', '+', 'e', ' ',
+                                                 1,   2,   3,   4,   8,   10,  -1,  -2,  -4};
+struct LaneConstants {
+    alignas(64) std::int8_t bytes[std::size(kRepeatedBytes)][64];
+    alignas(64) std::int32_t hundreds_ones[16];  // 100 and 1 for each pair of 16-bit words
+    alignas(64) std::int32_t half[16];           // half of one thousandth, with kRestCodes
+    __mmask64 but_point = ~(kLaneFirst << 4);      // all columns but the field's point
+    __mmask64 first_after = kLaneFirst << 8;       // the first digit after the thousandths
+    __mmask64 margin_bytes = kLaneFirst * 0x0300;  // where a lane's margin lies
+    constexpr LaneConstants() : bytes{}, hundreds_ones{}, half{} {
+        for (std::size_t k = 0; k < std::size(kRepeatedBytes); ++k) {
+            for (auto& byte : bytes[k]) byte = kRepeatedBytes[k];
+        }
+        for (auto& word : hundreds_ones) word = 1 << 16 | 100;
+        for (auto& word : half) word = kScaledHalf + kRestCodes;
+    }
+};
+inline constexpr LaneConstants kLaneConstants;
+
+// `table` itself, its bytes hidden from the compiler, so that it reads its vectors from
+// memory where they are used: a constant it sees it makes anew in the loop, from a general
+// register at one a cycle, as the loop uses too many to keep them all in registers.
+template <typename Table>
+inline const Table& unseen(const Table& table) {
+    const Table* place = &table;
+    asm("" : "+r"(place));
+    return *place;
+}
+
+consteval std::size_t repeated_byte_at(std::int8_t byte) {
+    for (std::size_t k = 0; k < std::size(kRepeatedBytes); ++k) {
+        if (kRepeatedBytes[k] == byte) return k;
+    }
+    throw "a byte kRepeatedBytes does not hold";
+}
+
+// `Byte` over the whole vector.
+template <std::int8_t Byte>
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i repeated(const LaneConstants& constants) {
+    return _mm512_load_si512(constants.bytes[repeated_byte_at(Byte)]);
+}
+
+// The mask `columns`, read from memory into a mask register.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __mmask64 lane_mask(const __mmask64& columns) {
+    return _load_mask64(const_cast<__mmask64*>(&columns));
+}
+
 // Each lane's first byte, over the whole lane.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i lane_broadcast(__m512i bytes) {
     return _mm512_shuffle_epi8(bytes, _mm512_setzero_si512());
 }
 
-// The column in its lane of the one bit each lane of `bits` sets, over the lane's bytes: the
-// column alone kept in its lane, and the sums of the lane's two halves added.
-[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i lane_column(std::uint64_t bits) {
-    const __m512i half_sums = _mm512_sad_epu8(_mm512_maskz_mov_epi8(bits, lane_vector(kLaneTables.in_lane)),
-                                              _mm512_setzero_si512());
-    return lane_broadcast(_mm512_add_epi64(half_sums, _mm512_bsrli_epi128(half_sums, 8)));
+// Over each lane, 255 less the column of the point `points` marks in it, or `not_end` where
+// it marks none: the point's complement summed over each half of the lane, and the greater of
+// the two halves' sums and `not_end` taken, as a point lies before the end. All from the
+// point's mask, with no trip through general registers.
+[[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i point_complement(__mmask64 points, __m512i not_end,
+                                                                      const LaneTables& tables,
+                                                                      const LaneConstants& constants) {
+    const __m512i half_sums =
+        _mm512_sad_epu8(_mm512_maskz_mov_epi8(points, lane_vector(tables.lane_complement)), _mm512_setzero_si512());
+    const __m512i halves = _mm512_max_epu8(_mm512_shuffle_epi8(half_sums, _mm512_setzero_si512()),
+                                           _mm512_shuffle_epi8(half_sums, repeated<8>(constants)));
+    return _mm512_max_epu8(halves, not_end);
 }
 
 // Columns 0 to 7 of each lane of a 16-bit lane mask, and the point's column among them.
@@ -150,8 +226,8 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 // digit one more; a blank there becomes a 1, a minus a 1 with the minus moved one column on
 // to the blank before it. False where the carry goes past the field's first column.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool carried_fields(__m512i columns, std::uint64_t last_columns,
-                                                                 __m512i& fields) {
-    const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, _mm512_set1_epi8('9'));
+                                                                 const LaneConstants& constants, __m512i& fields) {
+    const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, repeated<'9'>(constants));
     // The columns from each one to its lane's eighth are all 9s or the point: an AND of eight
     // columns from each on, the lane's columns 8 to 15 counted in, and column 8 always so.
     std::uint64_t through = (nines & kFieldColumns) | kPointColumns | ~kFieldColumns;
@@ -162,13 +238,13 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
     const std::uint64_t run = through & rounded_lanes;
     if ((run & kLaneFirst) != 0) return false;
     const std::uint64_t carried_into = run >> 1 & ~run & kFieldColumns;
-    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, _mm512_set1_epi8('-'));
-    const std::uint64_t blank = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, _mm512_set1_epi8(' '));
+    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, repeated<'-'>(constants));
+    const std::uint64_t blank = _mm512_mask_cmpeq_epi8_mask(carried_into, columns, repeated<' '>(constants));
     if ((minus & kLaneFirst) != 0) return false;
-    fields = _mm512_mask_mov_epi8(columns, run & nines & kFieldColumns, _mm512_set1_epi8('0'));
-    fields = _mm512_mask_add_epi8(fields, carried_into & ~(minus | blank), fields, _mm512_set1_epi8(1));
-    fields = _mm512_mask_mov_epi8(fields, minus | blank, _mm512_set1_epi8('1'));
-    fields = _mm512_mask_mov_epi8(fields, minus >> 1, _mm512_set1_epi8('-'));
+    fields = _mm512_mask_mov_epi8(columns, run & nines & kFieldColumns, repeated<'0'>(constants));
+    fields = _mm512_mask_add_epi8(fields, carried_into & ~(minus | blank), fields, repeated<1>(constants));
+    fields = _mm512_mask_mov_epi8(fields, minus | blank, repeated<'1'>(constants));
+    fields = _mm512_mask_mov_epi8(fields, minus >> 1, repeated<'-'>(constants));
     return true;
 }
 
@@ -176,115 +252,137 @@ inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 // in its first four), where `text` holds the values' texts, one from each lane's first
 // column, `value` marks their columns, `length` holds their lengths over their lanes, and
 // `real_lanes` marks the lanes of `F8.3` fields. False where a value's digits do not decide
-// its field.
+// its field. The fields are made from the text by steps few and short; the checks of the
+// spelling, which only decide whether they stand, run beside them.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool lane_fields(__m512i text, std::uint64_t value, __m512i length,
                                                               std::uint64_t real_lanes, __m512i& fields) {
+    const LaneTables& tables = unseen(kLaneTables);
+    const LaneConstants& constants = unseen(kLaneConstants);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i digit_zero = repeated<'0'>(constants);
+    const __m512i minus_sign = repeated<'-'>(constants);
     // Where the value ends with an exponent, its last four columns are the exponent's letter,
     // sign and two digits: `parts` holds them from the lane's first column on (the digits, the
     // sign, the letter), and `lettered` marks the lanes whose letter is an E.
-    const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(kLaneTables.exponent_parts)));
-    const __m512i letter = _mm512_shuffle_epi8(parts, _mm512_set1_epi8(3));
-    const std::uint64_t lettered =
-        _mm512_cmpeq_epi8_mask(_mm512_or_si512(letter, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
-    const std::uint64_t digits =
-        _mm512_mask_cmplt_epu8_mask(value, _mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
-    const std::uint64_t points = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('.'));
-    const std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('-'));
-    const std::uint64_t signs = _mm512_mask_cmpeq_epi8_mask(value, text, _mm512_set1_epi8('+')) | minus;
-    const std::uint64_t negative = minus & kLaneFirst;
-    // The column after the value, and after its mantissa: the exponent's letter where it has one.
+    const __m512i parts = _mm512_shuffle_epi8(text, _mm512_add_epi8(length, lane_vector(tables.exponent_parts)));
+    const __mmask64 lettered = _mm512_cmpeq_epi8_mask(
+        _mm512_or_si512(_mm512_shuffle_epi8(parts, repeated<3>(constants)), repeated<' '>(constants)),
+        repeated<'e'>(constants));
+    const __mmask64 below_one =
+        _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(parts, repeated<2>(constants)), minus_sign);
+    // The exponent: its two digits' value, negated after a minus, 0 without one.
+    const __m512i exponent_offsets = _mm512_sub_epi8(parts, lane_vector(tables.exponent_base));
+    __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_offsets, lane_vector(tables.tens_ones)));
+    exponent = _mm512_mask_sub_epi8(exponent, below_one, zero, exponent);
+    exponent = _mm512_maskz_mov_epi8(lettered, exponent);
+
+    // The point's column, or the mantissa's end where there is none, complemented: the
+    // mantissa ends at the exponent's letter.
+    const __mmask64 points = _mm512_mask_cmpeq_epi8_mask(value, text, repeated<'.'>(constants));
+    const __m512i not_length = _mm512_xor_si512(length, repeated<-1>(constants));
+    const __m512i not_point = point_complement(
+        points, _mm512_mask_add_epi8(not_length, lettered, not_length, repeated<4>(constants)), tables, constants);
+    // The number's digits, its point left out, and zeros past the mantissa: the columns from
+    // the point on take the next column's character. The masks for it are found in general
+    // registers, where the steps are short and which are less busy than the vector units: the
+    // column after the value, and after its mantissa, the exponent's letter where it has one;
+    // the mantissa's columns; in each lane the columns from its first point on.
+    const std::uint64_t lettered_bits = _cvtmask64_u64(lettered);
+    const std::uint64_t point_bits = _cvtmask64_u64(points);
     const std::uint64_t value_end = value << 1 & ~value;
-    const std::uint64_t exponent_end = value_end & lettered;
-    const std::uint64_t mantissa_end = value_end ^ exponent_end ^ exponent_end >> 4;
+    const std::uint64_t exponent_end = value_end & lettered_bits;
     const std::uint64_t mantissa = value & ~(exponent_end - (exponent_end >> 4));
-    // The columns that must hold digits: the number's first (the lane's first, or the one
-    // after a minus) and the exponent's two.
-    const std::uint64_t first_digit = kLaneFirst + negative;
-    // The spelling: an optional minus, a digit, digits and at most one point, then at most an
-    // exponent letter, a sign and two digits. Integers have neither point nor exponent.
-    std::uint64_t misspelled = mantissa & ~(digits | points | negative);
-    misspelled |= (first_digit | exponent_end >> 1 | exponent_end >> 2) & ~digits;
-    misspelled |= (exponent_end >> 3 & ~signs) | (~real_lanes & (points | exponent_end));
-    // A number without a point has it at the mantissa's end.
-    const std::uint64_t mantissa_points = points & mantissa;
-    const std::uint64_t point = lowest_in_lanes(mantissa_points | mantissa_end);
-    misspelled |= mantissa_points & ~point;
-    if (misspelled != 0) return false;
-
-    // The exponent: its two digits' value, negated after a minus, 0 without one; the mantissa
-    // ends at its letter.
-    const __m512i exponent_digits = _mm512_maskz_sub_epi8(lettered, parts, _mm512_set1_epi8('0'));
-    __m512i exponent = lane_broadcast(_mm512_maddubs_epi16(exponent_digits, lane_vector(kLaneTables.tens_ones)));
-    const std::uint64_t below_one =
-        lettered & _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(parts, _mm512_set1_epi8(2)), _mm512_set1_epi8('-'));
-    exponent = _mm512_mask_sub_epi8(exponent, below_one, _mm512_setzero_si512(), exponent);
-    const __m512i mantissa_to = _mm512_mask_sub_epi8(length, lettered, length, _mm512_set1_epi8(4));
-    const __m512i point_at = lane_column(point);
-    // Which lanes are negative, over their whole lanes.
-    const std::uint64_t negative_lanes = _mm512_cmpeq_epi8_mask(lane_broadcast(text), _mm512_set1_epi8('-'));
-    const __m512i first = _mm512_maskz_set1_epi8(negative_lanes, 1);
-
-    // The field's point lies `moved` columns into the lane's text: one to four digits before
-    // it, a minus before them where negative, or none, or past the text's start, where an
-    // exponent makes a positive number below 1 of it; no leading zero before others.
-    const __m512i moved = _mm512_add_epi8(point_at, exponent);
-    const __m512i lead = _mm512_shuffle_epi8(text, first);
-    const std::uint64_t leading_zero = _mm512_cmpeq_epi8_mask(lead, _mm512_set1_epi8('0'));
-    const std::uint64_t out_of_field =
-        _mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(4)) |
-        _mm512_mask_cmplt_epi8_mask(negative_lanes, moved, _mm512_set1_epi8(2)) |
-        (leading_zero & (_mm512_cmpgt_epi8_mask(moved, _mm512_set1_epi8(1)) | negative_lanes));
-    if (out_of_field != 0) return false;
+    const std::uint64_t point_ends = point_bits | kLaneFirst << 15;
+    const std::uint64_t from_point = point_ends | ~(point_ends - kLaneFirst);
+    const __m512i digits_text = _mm512_mask_mov_epi8(digit_zero, mantissa, text);
+    const __m512i number = _mm512_mask_mov_epi8(digits_text, from_point, _mm512_bsrli_epi128(digits_text, 1));
 
     // Columns 0 to 7 of each lane: the field; 8 to 11: the four digits after its thousandths.
-    // Each is the number's character `moved` - 4 on from its own column, the point left out
-    // (field_digit), so one column on in the text from the text's point on (a number without
-    // one has it at the mantissa's end, past which all are zeros); before the text blanks, or
-    // zeros from the units on for a number below 1 spelled without them, such as 8.74E-02;
-    // zeros after the mantissa.
-    __m512i from = _mm512_add_epi8(moved, lane_vector(kLaneTables.field_digit));
-    from = _mm512_mask_add_epi8(from, _mm512_cmpge_epi8_mask(from, point_at), from, _mm512_set1_epi8(1));
-    __m512i columns = _mm512_shuffle_epi8(text, from);
-    columns = _mm512_mask_mov_epi8(columns, _mm512_movepi8_mask(from), lane_vector(kLaneTables.before_number));
-    columns = _mm512_mask_mov_epi8(columns, _mm512_cmpge_epi8_mask(from, mantissa_to), _mm512_set1_epi8('0'));
-    columns = _mm512_mask_mov_epi8(columns, kPointColumns, _mm512_set1_epi8('.'));
+    // The field's point lies `moved` = point + exponent columns into the number, and each
+    // column is the number's character `moved` - 4 on from its own (field_digit). Before the
+    // number, and in the point's column, the shuffle gives 0, and the greater of each column
+    // and before_number puts there a blank before the units, a 0 from them on (for a number
+    // below 1 spelled without them, such as 8.74E-02), and the point: the number's characters
+    // all come after these.
+    const __m512i from = _mm512_sub_epi8(_mm512_add_epi8(exponent, lane_vector(tables.field_digit)), not_point);
+    const __m512i columns =
+        _mm512_max_epu8(_mm512_maskz_shuffle_epi8(lane_mask(constants.but_point), number, from),
+                        lane_vector(tables.before_number));
+    // Rounded up where the first digit after the thousandths is 5 or more, and so one
+    // thousandth more in the last column of the field, where that is not a 9.
+    const std::uint64_t up_last =
+        _mm512_mask_cmpge_epu8_mask(lane_mask(constants.first_after), columns, repeated<'5'>(constants)) >> 1;
+    const std::uint64_t nine_last = _mm512_mask_cmpeq_epi8_mask(up_last, columns, repeated<'9'>(constants));
 
-    // The four digits after the thousandths as one number, in each lane's third 32-bit word;
-    // the digits after them add less than one to it.
-    const __m512i pairs = _mm512_maddubs_epi16(_mm512_sub_epi8(columns, _mm512_set1_epi8('0')),
-                                               lane_vector(kLaneTables.tens_ones));
-    const __m512i rest = _mm512_madd_epi16(pairs, _mm512_set1_epi32(1 << 16 | 100));
-    // The margin, in every 32-bit word: the bits of the whole part from the field's digits
-    // (those of a 0 below 1), the same in each byte of a lane, then the margin by them.
-    const __m512i bits_at = _mm512_max_epi8(
-        _mm512_add_epi8(_mm512_shuffle_epi8(lane_vector(kLaneTables.whole_bits_at), _mm512_sub_epi8(moved, first)),
-                        _mm512_sub_epi8(lead, _mm512_set1_epi8('0'))),
-        _mm512_setzero_si512());
-    const __m512i whole_bits =
-        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, bits_at, _mm512_load_si512(kMarginParts.bits));
-    const __m512i margin =
-        _mm512_maskz_permutexvar_epi32(~__mmask16{0}, whole_bits, _mm512_load_si512(kMarginParts.margin));
-    // Rounded down where the digits lie at least the margin below half, the rest counted as
-    // high as it may be; up where at least the margin above.
+    // The four digits after the thousandths as one number, in each lane's third 32-bit word,
+    // with what their characters' codes add (kRestCodes); the digits after them add less
+    // than one to it.
+    const __m512i rest = _mm512_madd_epi16(_mm512_maddubs_epi16(columns, lane_vector(tables.tens_ones)),
+                                           _mm512_load_si512(constants.hundreds_ones));
+
+    // The number's lead digit, after its minus where negative, and its digits before the
+    // field's point, `whole`: one to four, a minus before them where negative, or none, or
+    // fewer than none, where an exponent makes a positive number below 1 of it; no leading
+    // zero before others.
+    const __m512i first_text = lane_broadcast(text);
+    const __mmask64 negative = _mm512_cmpeq_epi8_mask(first_text, minus_sign);
+    const __m512i one = repeated<1>(constants);
+    const __m512i lead = _mm512_mask_shuffle_epi8(first_text, negative, text, one);
+    const __mmask64 leading_zero = _mm512_cmpeq_epi8_mask(lead, digit_zero);
+    const __m512i whole_from = _mm512_add_epi8(
+        exponent, _mm512_mask_mov_epi8(repeated<-1>(constants), negative, repeated<-2>(constants)));
+    const __m512i whole = _mm512_sub_epi8(whole_from, not_point);
+    const __m512i most_whole = _mm512_mask_mov_epi8(
+        _mm512_mask_mov_epi8(repeated<4>(constants), leading_zero, one), negative, repeated<3>(constants));
+    const __mmask64 out_of_field =
+        _kor_mask64(_mm512_cmpgt_epi8_mask(whole, most_whole), _mm512_mask_cmplt_epi8_mask(negative, whole, one));
+
+    // The margin, in each lane's third 32-bit word, by the lead digit and the digits before
+    // the point (those of a number below 1 as none): each lane's margins by its lead digit,
+    // then the one for its digits, at twice their count and the byte's place in its 16-bit
+    // word. For a number below 1, whose count is 0 or less, the greater of that and the
+    // byte's place chooses none.
+    const __m512i margins = _mm512_permutex2var_epi8(
+        _mm512_load_si512(kMarginParts.bytes),
+        _mm512_add_epi8(_mm512_shuffle_epi8(lane_vector(tables.tens), lead), lane_vector(tables.in_lane)),
+        _mm512_load_si512(kMarginParts.bytes + 64));
+    const __m512i margin_byte = lane_vector(tables.pair_byte);
+    const __m512i whole_byte = _mm512_sub_epi8(_mm512_add_epi8(whole_from, margin_byte), not_point);
+    const __m512i margin_at = _mm512_max_epi8(_mm512_adds_epi8(whole, whole_byte), margin_byte);
+    const __m512i margin = _mm512_maskz_shuffle_epi8(lane_mask(constants.margin_bytes), margins, margin_at);
+    // Near half, where the digits do not decide: half - margin <= rest < half + margin, one
+    // unsigned comparison from the range's start.
     constexpr __mmask16 kRestWords = 0x4444;
-    // Near half: half - margin <= rest < half + margin, one unsigned comparison from the
-    // range's start.
-    const __m512i half = _mm512_set1_epi32(kScaledHalf);
     const __mmask16 near_half = _mm512_mask_cmplt_epu32_mask(
-        kRestWords, _mm512_sub_epi32(rest, _mm512_sub_epi32(half, margin)), _mm512_add_epi32(margin, margin));
-    const __mmask16 up = _mm512_mask_cmpge_epi32_mask(kRestWords, rest, half);
-    // One thousandth more in the field's last column, the fourth byte of each rounded lane's
-    // second word, where that is not a 9.
-    const __mmask16 up_last = _kshiftri_mask16(up, 1);
-    const __m512i last_column = _mm512_set1_epi32(static_cast<int>(0xFF000000U));
-    const __mmask16 nine_last = _mm512_mask_cmpeq_epi32_mask(up_last, _mm512_and_si512(columns, last_column),
-                                                            _mm512_set1_epi32('9' << 24));
-    if (near_half != 0) return false;
+        kRestWords, _mm512_sub_epi32(rest, _mm512_sub_epi32(_mm512_load_si512(constants.half), margin)),
+        _mm512_add_epi32(margin, margin));
+
+    // The spelling: an optional minus, a digit, digits and at most one point, then at most an
+    // exponent letter, a sign and two digits. Integers have neither point nor exponent.
+    const std::uint64_t digits = _mm512_mask_cmplt_epu8_mask(value, _mm512_sub_epi8(text, digit_zero),
+                                                             repeated<10>(constants));
+    const std::uint64_t negative_first = _cvtmask64_u64(negative) & kLaneFirst;
+    const std::uint64_t mantissa_end = value_end ^ exponent_end ^ exponent_end >> 4;
+    // The number's first column (the lane's first, or the one after a minus) holds a digit;
+    // an exponent's sign and digits are so.
+    std::uint64_t misspelled = mantissa & ~(digits | point_bits | negative_first);
+    misspelled |= (kLaneFirst + negative_first) & ~digits;
+    misspelled |= _mm512_mask_cmpgt_epu8_mask(
+        lettered, _mm512_and_si512(exponent_offsets, lane_vector(tables.exponent_keep)),
+        lane_vector(tables.exponent_most));
+    misspelled |= ~real_lanes & (point_bits | exponent_end);
+    // A number without a point has it at the mantissa's end.
+    const std::uint64_t mantissa_points = point_bits & mantissa;
+    misspelled |= mantissa_points & ~lowest_in_lanes(mantissa_points | mantissa_end);
+    // No zero after a minus.
+    misspelled |= _cvtmask64_u64(negative) & _cvtmask64_u64(leading_zero);
+    if ((misspelled | _cvtmask64_u64(out_of_field) | near_half) != 0) return false;
+
     if (nine_last == 0) [[likely]] {
-        fields = _mm512_mask_add_epi32(columns, up_last, columns, _mm512_set1_epi32(1 << 24));
+        fields = _mm512_mask_add_epi8(columns, up_last, columns, one);
         return true;
     }
-    return carried_fields(columns, _pdep_u64(_pext_u32(up, kRestWords), kLaneFirst << 7), fields);
+    return carried_fields(columns, up_last, constants, fields);
 }
 
 // How a group's values lie in the lanes of its two vectors: its `F8.3` values first, then its
@@ -332,19 +430,22 @@ struct LaneOrder {
 // leading zero before others or after the minus.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool integer_fields(__m512i text, std::uint64_t value, __m512i length,
                                                                  __m512i& fields) {
+    const LaneConstants& constants = unseen(kLaneConstants);
+    const __m512i digit_zero = repeated<'0'>(constants);
     const std::uint64_t digits =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & value;
-    const std::uint64_t zeros = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('0')) & value;
-    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-')) & kLaneFirst;
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, digit_zero), repeated<10>(constants)) & value;
+    const std::uint64_t zeros = _mm512_cmpeq_epi8_mask(text, digit_zero) & value;
+    const std::uint64_t minus = _mm512_cmpeq_epi8_mask(text, repeated<'-'>(constants)) & kLaneFirst;
     std::uint64_t misspelled = (value & ~(digits | minus)) | (kLaneFirst & ~(digits | minus));
     misspelled |= (minus << 1 & ~digits) | (value & kLaneFirst << 4);
     misspelled |= ((zeros & kLaneFirst) << 1 & value) | (minus << 1 & zeros);
     if (misspelled != 0) return false;
     // Right-justified: column c of the field is the text's column c + length - 4, a blank
-    // before the text.
-    const __m512i from =
-        _mm512_add_epi8(lane_vector(kLaneTables.in_lane), _mm512_sub_epi8(length, _mm512_set1_epi8(4)));
-    fields = _mm512_mask_mov_epi8(_mm512_shuffle_epi8(text, from), _mm512_movepi8_mask(from), _mm512_set1_epi8(' '));
+    // before the text, where the shuffle gives 0 (as the text's characters all come after
+    // the blank).
+    const __m512i from = _mm512_add_epi8(lane_vector(unseen(kLaneTables).in_lane),
+                                         _mm512_add_epi8(length, repeated<-4>(constants)));
+    fields = _mm512_max_epu8(_mm512_shuffle_epi8(text, from), repeated<' '>(constants));
     return true;
 }
 
