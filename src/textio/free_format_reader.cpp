@@ -275,11 +275,11 @@ private:
     // way when the line is read as a record.
     void take_short_value_lines(ShortRun& run) {
         const std::string_view held = place_.in.held_ahead();
-        const std::size_t last_feed = held.rfind('\n');
-        if (last_feed == std::string_view::npos) return;
-        // The scans of a run read up to a window past the end of its text: past the whole
-        // lines lie the rest of the held bytes and the reader's slack, as past every record.
-        const ShortValueEnd lines_end{held.data() + last_feed + 1, false, true};
+        if (held.empty()) return;
+        // The scans of a run read up to a window past the end of its text: past the held
+        // bytes lies the reader's slack, cleared, so that neither a value nor a line ends in
+        // it, and the line the held bytes cut is never taken.
+        const ShortValueEnd lines_end{held.data() + held.size(), false, true};
         const char* line = held.data();
         std::int64_t lines = 0;
         while (run.target != last_ && line != lines_end.end) {
@@ -297,21 +297,19 @@ private:
         if (lines != 0) place_.in.pass_records(static_cast<std::size_t>(line - held.data()), lines);
     }
 
-    // At a whole line held ahead from `line`, whose first target `target` starts a group:
-    // whether a read that a record start tries before the values (start_record and read())
-    // is due there, or its first value follows a tab, which only the record's own read
-    // passes over. Asked in the same order as there, so that a read not due counts the group
-    // as passed over as it would there.
+    // At a line held ahead from `line`, whose first target `target` starts a group: whether
+    // a read that a record start tries before the values (start_record and read()) is due
+    // there. Asked in the same order as there, so that a read not due counts the group as
+    // passed over as it would there; a group is counted once however often it is asked
+    // about, so a line that the run then does not take, read as a record, asks again alike.
     bool record_start_reads_due(const FreeTarget* target, const char* line) {
         if (groups_.take_record != nullptr && record_tries_.due(target)) return true;
         if (groups_.take_values != nullptr && value_tries_.due_ahead()) return true;
-        const char* const text = past_blanks(line);
-        if (*text == '\t') return true;
-        if (line_end_at(text)) return false;
         target_ = target;
-        return (groups_.take_values != nullptr && value_tries_.due(target)) ||
-               (take_station_group_ != nullptr && static_cast<std::size_t>(last_ - target) >= kStationGroupValues &&
-                long_first_value(text) && station_group_due());
+        if (groups_.take_values != nullptr && value_tries_.due(target)) return true;
+        if (take_station_group_ == nullptr || static_cast<std::size_t>(last_ - target) < kStationGroupValues) return false;
+        const char* const text = past_blanks(line);
+        return !line_end_at(text) && long_first_value(text) && station_group_due();
     }
 
     // At `target`, a group's first value, the next value at `text` (nullptr where not known
