@@ -344,9 +344,10 @@ private:
     }
 
     // station_group_due for the group whose first value is at `text`, or nullptr where that
-    // is not known yet: false where that value is too short for the station group read.
+    // is not known yet: false where that value is too short for the station group read. The
+    // value is looked at only where there is a station group read.
     bool station_group_due_at(const char* text) {
-        return (text == nullptr || long_first_value(text)) && station_group_due();
+        return take_station_group_ != nullptr && (text == nullptr || long_first_value(text)) && station_group_due();
     }
 
     // At the first value of a group: the group's eight values taken together, where they are
