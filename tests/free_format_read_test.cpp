@@ -135,6 +135,8 @@ TEST(FreeFormatRead, TargetListsTakeTheirValues) {
          "iiiiii", {1, 2, 3, 4, 5, 6}, "next"},
         {"a read that ends inside a line leaves the rest of it", "1 2\r\n3 4 5\r\nnext\r\n", "iii", {1, 2, 3},
          "next"},
+        {"a read whose last value has blanks after it on its line ends with the line",
+         "1 2\r\n3 4  \r\nnext\r\n", "iiii", {1, 2, 3, 4}, "next"},
         {"tabs, commas, repeats and long values among lines of values",
          "1 2\r\n3\t4\r\n\t5,6\r\n2*7\r\n8 " + std::string(300, '9') + "e-300\r\n9\r\nnext\r\n", "iiiiiiiiiri",
          {1, 2, 3, 4, 5, 6, 7, 7, 8, 1, 9}, "next"},

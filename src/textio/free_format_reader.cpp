@@ -30,13 +30,21 @@ const char* put_common_value(const char* text, const char* end, const FreeTarget
     return put_scanned_number(number, target) ? stop : nullptr;
 }
 
+// Whether a line ends at `text`: at a line feed, or a carriage return before one.
+bool line_end_at(const char* text) { return *text == '\n' || (*text == '\r' && text[1] == '\n'); }
+
 // Where a short value may end: at a blank or a tab, or at `end`, the end of the text held,
-// when that is the record's end (a piece that goes on may hold only the start of the value).
+// when that is the record's end (a piece that goes on may hold only the start of the value);
+// or, in whole lines held up to `end` (`in_lines`), at the end of its line.
 struct ShortValueEnd {
     const char* end;
     bool at_record_end;
+    bool in_lines = false;
 
-    bool ends(const char* stop) const { return *stop == ' ' || *stop == '\t' || (stop == end && at_record_end); }
+    bool ends(const char* stop) const {
+        return *stop == ' ' || *stop == '\t' || (stop == end && at_record_end) || ends_line(stop);
+    }
+    bool ends_line(const char* stop) const { return in_lines && line_end_at(stop); }
 };
 
 // The first column from `text` on that is not a blank: up to 16 blanks passed over with one
@@ -237,7 +245,8 @@ private:
             const char* const text = window + std::countr_zero(starts);
             const char* const after = put_short_value<kEarlierKept>(text, target, value_end, earlier_kept);
             if (after == nullptr) {
-                stop = {text, false};
+                // In lines, a value start at a line's end follows the blanks that end the line.
+                stop = {text, value_end.ends_line(text)};
                 break;
             }
             ++target;
@@ -246,7 +255,7 @@ private:
             // that `starts` marks.
             if (*after != ' ' || target == last ||
                 (target->starts_group && group_reads_due_at(target, next_start(window, starts)))) {
-                stop = {past_blanks(after), after == value_end.end};
+                stop = {past_blanks(after), after == value_end.end || value_end.ends_line(after)};
                 break;
             }
         }
@@ -257,52 +266,50 @@ private:
     // At the end of a whole record whose values from some column on were a run of short values
     // that took them all, targets left: the records that the reader holds whole after it,
     // one a line, taken on in the same run for as long as each is one, and passed over at
-    // once, so that a line of short values costs one look for its line feed instead of a
-    // record start. A line is taken only where its run takes every value up to its end and
-    // where the reads a record start tries (record_start_reads_due) are not due; at a line
-    // taken otherwise, the run goes back to the line's first target, the values it put there
-    // being put again the same way when the line is read as a record.
+    // once, so that a line of short values costs no record start. Each line's end is where
+    // its run stops: the run passes over nothing but blanks and the values it takes, and stops
+    // at the first character of any other kind, so no line feed lies before it. A line is
+    // taken only where its run takes every value up to its end and where the reads a record
+    // start tries (record_start_reads_due) are not due; at a line taken otherwise, the run
+    // goes back to the line's first target, the values it put there being put again the same
+    // way when the line is read as a record.
     void take_short_value_lines(ShortRun& run) {
         const std::string_view held = place_.in.held_ahead();
         if (held.empty()) return;
-        const char* const held_end = held.data() + held.size();
+        // The scans of a run read up to a window past the end of its text: past the held
+        // bytes lies the reader's slack, cleared, so that neither a value nor a line ends in
+        // it, and the line the held bytes cut is never taken.
+        const ShortValueEnd lines_end{held.data() + held.size(), false, true};
         const char* line = held.data();
         std::int64_t lines = 0;
-        while (run.target != last_) {
-            const auto* const feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(held_end - line)));
-            if (feed == nullptr) break;
-            // The scans of a run read up to a window past the end of its text: past the held
-            // bytes lies the reader's slack, as it does past every record.
-            const char* const line_end = feed != line && feed[-1] == '\r' ? feed - 1 : feed;
-            if (run.target->starts_group && record_start_reads_due(run.target, line, line_end)) break;
+        while (run.target != last_ && line != lines_end.end) {
+            if (run.target->starts_group && record_start_reads_due(run.target, line)) break;
             const FreeTarget* const line_first = run.target;
-            const ShortRunStop stop = take_short_values_in(line, {line_end, true}, run);
-            if (stop.next != line_end) {
+            const ShortRunStop stop = take_short_values_in(line, lines_end, run);
+            if (stop.next == lines_end.end || !line_end_at(stop.next)) {
                 run.target = line_first;
                 break;
             }
             ++lines;
-            line = feed + 1;
+            line = stop.next + (*stop.next == '\r' ? 2 : 1);
             if (!stop.at_end) break;
         }
         if (lines != 0) place_.in.pass_records(static_cast<std::size_t>(line - held.data()), lines);
     }
 
-    // At a line held ahead from `line` to `line_end`, whose first target `target` starts a
-    // group: whether a read that a record start tries before the values (start_record and
-    // read()) is due there, or its first value follows a tab, which only the record's own
-    // read passes over. Asked in the same order as there, so that a read not due counts the
-    // group as passed over as it would there.
-    bool record_start_reads_due(const FreeTarget* target, const char* line, const char* line_end) {
+    // At a line held ahead from `line`, whose first target `target` starts a group: whether
+    // a read that a record start tries before the values (start_record and read()) is due
+    // there. Asked in the same order as there, so that a read not due counts the group as
+    // passed over as it would there; a group is counted once however often it is asked
+    // about, so a line that the run then does not take, read as a record, asks again alike.
+    bool record_start_reads_due(const FreeTarget* target, const char* line) {
         if (groups_.take_record != nullptr && record_tries_.due(target)) return true;
         if (groups_.take_values != nullptr && value_tries_.due_ahead()) return true;
-        const char* const text = past_blanks(line);
-        if (*text == '\t') return true;
-        if (text == line_end) return false;
         target_ = target;
-        return (groups_.take_values != nullptr && value_tries_.due(target)) ||
-               (take_station_group_ != nullptr && static_cast<std::size_t>(last_ - target) >= kStationGroupValues &&
-                long_first_value(text) && station_group_due());
+        if (groups_.take_values != nullptr && value_tries_.due(target)) return true;
+        if (take_station_group_ == nullptr || static_cast<std::size_t>(last_ - target) < kStationGroupValues) return false;
+        const char* const text = past_blanks(line);
+        return !line_end_at(text) && long_first_value(text) && station_group_due();
     }
 
     // At `target`, a group's first value, the next value at `text` (nullptr where not known
@@ -337,9 +344,10 @@ private:
     }
 
     // station_group_due for the group whose first value is at `text`, or nullptr where that
-    // is not known yet: false where that value is too short for the station group read.
+    // is not known yet: false where that value is too short for the station group read. The
+    // value is looked at only where there is a station group read.
     bool station_group_due_at(const char* text) {
-        return (text == nullptr || long_first_value(text)) && station_group_due();
+        return take_station_group_ != nullptr && (text == nullptr || long_first_value(text)) && station_group_due();
     }
 
     // At the first value of a group: the group's eight values taken together, where they are

@@ -70,9 +70,9 @@ public:
     // which hold no line end, as the next piece of its record.
     void more_of_line_from(std::string_view& piece, std::size_t bytes);
 
-    // The bytes held from the next record on, as far as they have been read (none before the
-    // first record is taken, nor while the line of the record last handed out is
-    // unfinished); valid until the next call.
+    // The bytes held from the next record on, as far as they have been read, the reader's
+    // slack past them cleared (none before the first record is taken, nor while the line of
+    // the record last handed out is unfinished); valid until the next call.
     std::string_view held_ahead() const {
         return !in_use_ || unfinished_line_ ? std::string_view() : std::string_view(held() + begin_, end_ - begin_);
     }
