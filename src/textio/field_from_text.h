@@ -272,24 +272,31 @@ struct DecimalMasks {
 };
 inline constexpr DecimalMasks kDecimalMasks;
 
-// The `F8.3` field of the number from `text` on, whose columns that are not digits
-// `not_digits` marks: its length, or 0 when its text does not make the field (no whole
-// digit, a leading zero before others, a plus sign, a negative number below 1, more than
-// four columns before the point, more than eleven digits after it, digits after the
-// thousandths too close to half of one, or a rounding up that carries). Fewer than three
-// digits after the point, or no point, are made up with zeros; numbers with an exponent,
-// which f8_3_columns_with_exponent is to be tried on first, are left to the conversion.
-// Four columns before `text` must be readable.
-[[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
+// The `F8.3` field of the number from `text` on: its length, or 0 when its text does not
+// make the field (no whole digit, a leading zero before others, a plus sign, a negative
+// number below 1, more than four columns before the point, more than eleven digits after
+// it, digits after the thousandths too close to half of one, or a rounding up that carries).
+// Fewer than three digits after the point, or no point, are made up with zeros; numbers with
+// an exponent, which f8_3_columns_with_exponent is to be tried on first, are left to the
+// conversion. Four columns before `text` must be readable, and sixteen from it.
+[[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint64_t& field) {
     using namespace text_words;
-    const unsigned first = text[0] == '-' ? 1 : 0;
-    // The column of the point, or of whatever ends the digits where there is none, and the
-    // column after the fraction: the marks after the sign's column, and those after the
-    // point's.
-    const std::uint32_t marks = not_digits & ~first;
-    const auto point = static_cast<unsigned>(std::countr_zero(marks));
+    const std::uint64_t head = load_word(text);
+    const unsigned first = static_cast<char>(head) == '-' ? 1 : 0;
+    // The columns that are not digits, by the high bits of their bytes: in the first word
+    // but for the sign's, where the point lies in any field's text, and in the word after
+    // it, where only the fraction's end may. Kept as two words, not gathered into one mask
+    // of columns, so that the point's column is found in one step from the load.
+    const std::uint64_t marks = not_digit_marks(digit_values(head)) & ~(std::uint64_t{first} << 7);
+    const std::uint64_t later_marks = not_digit_marks(digit_values(load_word(text + 8)));
+    // The column of the point, or of whatever ends the digits where there is none (8 where
+    // the first word holds only digits), and the column after the fraction (16 where none
+    // ends it within the two words).
+    const auto point = static_cast<unsigned>(std::countr_zero(marks)) / 8;
     const bool has_point = text[point] == '.';
-    const auto end = static_cast<unsigned>(std::countr_zero(marks & (marks - (has_point ? 1 : 0))));
+    const std::uint64_t after_point = marks & (marks - (has_point ? 1 : 0));
+    const unsigned end = after_point != 0 ? static_cast<unsigned>(std::countr_zero(after_point)) / 8
+                                          : 8 + static_cast<unsigned>(std::countr_zero(later_marks)) / 8;
     const unsigned whole = point - first;
     // No more than four columns before the point, which keeps the end within the sixteen.
     if (point > 4) return 0;
