@@ -176,12 +176,13 @@ inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned dr
 // For a number of one digit before its point and an exponent that moves the point `shift`
 // columns to the right (0 to 3), `first` 1 after a minus, loaded from two columns before the
 // point's column less the shift: the digits after the mantissa's point that the field shows
-// before its own point kept, those after it taken from the word moved one column on, and
-// blanks, the minus and the point made; the lead digit is put in by itself.
+// before its own point kept, the lead digit and the digits after the field's point taken
+// from the word moved one column on (over the mantissa's point), and blanks, the minus and
+// the point made.
 struct ExponentMasks {
     struct Mask {
         std::uint64_t kept;
-        std::uint64_t fraction;
+        std::uint64_t moved;
         std::uint64_t made;
         std::uint64_t padding;  // to a size of a power of two, which the index scales by a shift
     };
@@ -193,7 +194,8 @@ struct ExponentMasks {
                 std::uint64_t made = (text_words::kEachByte * ' ' & blanks) | std::uint64_t{'.'} << 32;
                 if (first != 0) made ^= std::uint64_t{' ' ^ '-'} << (8 * (2 - shift));
                 of_shape[first][shift] = {short_value::kColumnsBelow[4] & ~short_value::kColumnsBelow[4 - shift],
-                                          ~short_value::kColumnsBelow[5], made, 0};
+                                          ~short_value::kColumnsBelow[5] | text_words::kColumnBits << (8 * (3 - shift)),
+                                          made, 0};
             }
         }
     }
@@ -238,8 +240,7 @@ template <unsigned first>
     if (lead == 0 && shift + first != 0) return 0;
     const std::uint64_t word = load_word(mantissa + shift - 2);
     const ExponentMasks::Mask& mask = kExponentMasks.of_shape[first][shift];
-    std::uint64_t columns = (word & mask.kept) | ((word << 8) & mask.fraction) | mask.made |
-                            (head & kColumnBits) << (8 * (3 - shift));
+    std::uint64_t columns = (word & mask.kept) | ((word << 8) & mask.moved) | mask.made;
     if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, static_cast<char>(head))) return 0;
     field = columns;
     return first + 2 + fraction + (two_digits ? 4 : 3);
