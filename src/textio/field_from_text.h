@@ -174,11 +174,11 @@ inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned dr
 }
 
 // For a number of one digit before its point and an exponent that moves the point `shift`
-// columns to the right (0 to 3), `first` 1 after a minus, loaded from two columns before the
-// point's column less the shift: the digits after the mantissa's point that the field shows
-// before its own point kept, the lead digit and the digits after the field's point taken
-// from the word moved one column on (over the mantissa's point), and blanks, the minus and
-// the point made.
+// columns to the right (0 to 3), `first` 1 after a minus, loaded from three columns before the
+// point's column less the shift, so that the lead digit and the digits after the field's point
+// lie in their columns of the field: those kept, the digits after the mantissa's point that the
+// field shows before its own taken from the word moved one column back (over the mantissa's
+// point), and blanks, the minus and the point made.
 struct ExponentMasks {
     struct Mask {
         std::uint64_t kept;
@@ -193,8 +193,8 @@ struct ExponentMasks {
                 const std::uint64_t blanks = short_value::kColumnsBelow[3 - shift];
                 std::uint64_t made = (text_words::kEachByte * ' ' & blanks) | std::uint64_t{'.'} << 32;
                 if (first != 0) made ^= std::uint64_t{' ' ^ '-'} << (8 * (2 - shift));
-                of_shape[first][shift] = {short_value::kColumnsBelow[4] & ~short_value::kColumnsBelow[4 - shift],
-                                          ~short_value::kColumnsBelow[5] | text_words::kColumnBits << (8 * (3 - shift)),
+                of_shape[first][shift] = {~short_value::kColumnsBelow[5] | text_words::kColumnBits << (8 * (3 - shift)),
+                                          short_value::kColumnsBelow[4] & ~short_value::kColumnsBelow[4 - shift],
                                           made, 0};
             }
         }
@@ -209,7 +209,7 @@ inline constexpr ExponentMasks kExponentMasks;
 // length, or 0 (a negative exponent is left to the conversion). Its columns are found from
 // words of its own text, the point's and the exponent's at fixed places from the lead digit
 // and the fraction's end from its digits, not from a mask of all sixteen columns, so that a
-// text of another shape is given up after a few steps. Two columns before `text` must be
+// text of another shape is given up after a few steps. Three columns before `text` must be
 // readable.
 template <unsigned first>
 [[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent_after(const char* text, std::uint64_t& field) {
@@ -238,9 +238,9 @@ template <unsigned first>
     if (sign != '+' || !is_exponent_letter(letter)) return 0;
     if (shift + first > 3 || drop > 8) return 0;
     if (lead == 0 && shift + first != 0) return 0;
-    const std::uint64_t word = load_word(mantissa + shift - 2);
+    const std::uint64_t word = load_word(mantissa + shift - 3);
     const ExponentMasks::Mask& mask = kExponentMasks.of_shape[first][shift];
-    std::uint64_t columns = (word & mask.kept) | ((word << 8) & mask.moved) | mask.made;
+    std::uint64_t columns = (word & mask.kept) | ((word >> 8) & mask.moved) | mask.made;
     if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, static_cast<char>(head))) return 0;
     field = columns;
     return first + 2 + fraction + (two_digits ? 4 : 3);
