@@ -156,12 +156,12 @@ inline bool carry_thousandth(std::uint64_t& columns) {
     return true;
 }
 
-// Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
-// cut (0 to 8), from `cut` on, from a number of `whole` digits before the point, the first of
-// them `lead`: false where they lie too close to half a thousandth, or where rounding up
-// carries into the columns before the number. Without digits cut, the field stands as it is.
-inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned drop, unsigned whole, char lead) {
-    const std::uint64_t rest = cut_digits(cut, drop);
+// Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the digits cut,
+// `rest` as cut_digits gives them, from a number of `whole` digits before the point, the
+// first of them `lead`: false where they lie too close to half a thousandth, or where
+// rounding up carries into the columns before the number. Without digits cut, or only zeros,
+// the field stands as it is.
+inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned whole, char lead) {
     const ThousandthsRounding::Doubt& doubt = kRounding.doubt[whole][static_cast<unsigned char>(lead) & 15];
     if (rest - doubt.first < doubt.width) return false;
     // One thousandth more, in the last column, added without a branch: which way the digits
@@ -241,7 +241,10 @@ template <unsigned first>
     const std::uint64_t word = load_word(mantissa + shift - 3);
     const ExponentMasks::Mask& mask = kExponentMasks.of_shape[first][shift];
     std::uint64_t columns = (word & mask.kept) | ((word >> 8) & mask.moved) | mask.made;
-    if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, static_cast<char>(head))) return 0;
+    // Only zeros cut, as writers of exponents put them for a number of thousandths, leave the
+    // field as it stands: tested first, by a branch, as the values of such a file all are.
+    const std::uint64_t rest = cut_digits(mantissa + shift + 5, drop);
+    if (rest != 0 && !round_cut_field(columns, rest, shift + 1, static_cast<char>(head))) return 0;
     field = columns;
     return first + 2 + fraction + (two_digits ? 4 : 3);
 }
@@ -311,7 +314,7 @@ inline constexpr DecimalMasks kDecimalMasks;
     const unsigned shown = fraction < 3 ? fraction : 3;
     const FieldMask& mask = kDecimalMasks.of_shape[point][shown];
     std::uint64_t columns = (load_word(text + point - 4) & mask.kept) | mask.made;
-    if (!round_cut_field(columns, text + point + 4, fraction - shown, whole, lead)) return 0;
+    if (!round_cut_field(columns, cut_digits(text + point + 4, fraction - shown), whole, lead)) return 0;
     field = columns;
     return end;
 }
