@@ -419,7 +419,7 @@ private:
     // spelled alike, and each spelling that is tried and given up costs a few steps.
     [[gnu::always_inline]] unsigned f8_3_field_columns(const char* text, std::uint64_t& field) {
         using namespace field_from_text;
-        if (exponents_first_) {
+        if (exponents_first_) [[unlikely]] {
             if (const unsigned length = f8_3_columns_with_exponent(text, field); length != 0) return length;
             const unsigned length = f8_3_columns(text, field);
             exponents_first_ = length == 0;
