@@ -281,8 +281,8 @@ inline constexpr DecimalMasks kDecimalMasks;
 // number below 1, more than four columns before the point, more than eleven digits after
 // it, digits after the thousandths too close to half of one, or a rounding up that carries).
 // Fewer than three digits after the point, or no point, are made up with zeros; numbers with
-// an exponent, which f8_3_columns_with_exponent is to be tried on first, are left to the
-// conversion. Four columns before `text` must be readable, and sixteen from it.
+// an exponent are left to f8_3_columns_with_exponent or the conversion. Four columns before
+// `text` must be readable, and sixteen from it.
 [[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint64_t& field) {
     using namespace text_words;
     const std::uint64_t head = load_word(text);
