@@ -156,12 +156,12 @@ inline bool carry_thousandth(std::uint64_t& columns) {
     return true;
 }
 
-// Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the `drop` digits
-// cut (0 to 8), from `cut` on, from a number of `whole` digits before the point, the first of
-// them `lead`: false where they lie too close to half a thousandth, or where rounding up
-// carries into the columns before the number. Without digits cut, the field stands as it is.
-inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned drop, unsigned whole, char lead) {
-    const std::uint64_t rest = cut_digits(cut, drop);
+// Rounds `columns`, an `F8.3` field cut after its third fraction digit, by the digits cut,
+// `rest` as cut_digits gives them, from a number of `whole` digits before the point, the
+// first of them `lead`: false where they lie too close to half a thousandth, or where
+// rounding up carries into the columns before the number. Without digits cut, or only zeros,
+// the field stands as it is.
+inline bool round_cut_field(std::uint64_t& columns, std::uint64_t rest, unsigned whole, char lead) {
     const ThousandthsRounding::Doubt& doubt = kRounding.doubt[whole][static_cast<unsigned char>(lead) & 15];
     if (rest - doubt.first < doubt.width) return false;
     // One thousandth more, in the last column, added without a branch: which way the digits
@@ -174,14 +174,15 @@ inline bool round_cut_field(std::uint64_t& columns, const char* cut, unsigned dr
 }
 
 // For a number of one digit before its point and an exponent that moves the point `shift`
-// columns to the right (0 to 3), `first` 1 after a minus, loaded from two columns before the
-// point's column less the shift: the digits after the mantissa's point that the field shows
-// before its own point kept, those after it taken from the word moved one column on, and
-// blanks, the minus and the point made; the lead digit is put in by itself.
+// columns to the right (0 to 3), `first` 1 after a minus, loaded from three columns before the
+// point's column less the shift, so that the lead digit and the digits after the field's point
+// lie in their columns of the field: those kept, the digits after the mantissa's point that the
+// field shows before its own taken from the word moved one column back (over the mantissa's
+// point), and blanks, the minus and the point made.
 struct ExponentMasks {
     struct Mask {
         std::uint64_t kept;
-        std::uint64_t fraction;
+        std::uint64_t moved;
         std::uint64_t made;
         std::uint64_t padding;  // to a size of a power of two, which the index scales by a shift
     };
@@ -192,8 +193,9 @@ struct ExponentMasks {
                 const std::uint64_t blanks = short_value::kColumnsBelow[3 - shift];
                 std::uint64_t made = (text_words::kEachByte * ' ' & blanks) | std::uint64_t{'.'} << 32;
                 if (first != 0) made ^= std::uint64_t{' ' ^ '-'} << (8 * (2 - shift));
-                of_shape[first][shift] = {short_value::kColumnsBelow[4] & ~short_value::kColumnsBelow[4 - shift],
-                                          ~short_value::kColumnsBelow[5], made, 0};
+                of_shape[first][shift] = {~short_value::kColumnsBelow[5] | text_words::kColumnBits << (8 * (3 - shift)),
+                                          short_value::kColumnsBelow[4] & ~short_value::kColumnsBelow[4 - shift],
+                                          made, 0};
             }
         }
     }
@@ -207,7 +209,7 @@ inline constexpr ExponentMasks kExponentMasks;
 // length, or 0 (a negative exponent is left to the conversion). Its columns are found from
 // words of its own text, the point's and the exponent's at fixed places from the lead digit
 // and the fraction's end from its digits, not from a mask of all sixteen columns, so that a
-// text of another shape is given up after a few steps. Two columns before `text` must be
+// text of another shape is given up after a few steps. Three columns before `text` must be
 // readable.
 template <unsigned first>
 [[gnu::always_inline]] inline unsigned f8_3_columns_with_exponent_after(const char* text, std::uint64_t& field) {
@@ -236,11 +238,13 @@ template <unsigned first>
     if (sign != '+' || !is_exponent_letter(letter)) return 0;
     if (shift + first > 3 || drop > 8) return 0;
     if (lead == 0 && shift + first != 0) return 0;
-    const std::uint64_t word = load_word(mantissa + shift - 2);
+    const std::uint64_t word = load_word(mantissa + shift - 3);
     const ExponentMasks::Mask& mask = kExponentMasks.of_shape[first][shift];
-    std::uint64_t columns = (word & mask.kept) | ((word << 8) & mask.fraction) | mask.made |
-                            (head & kColumnBits) << (8 * (3 - shift));
-    if (!round_cut_field(columns, mantissa + shift + 5, drop, shift + 1, static_cast<char>(head))) return 0;
+    std::uint64_t columns = (word & mask.kept) | ((word >> 8) & mask.moved) | mask.made;
+    // Only zeros cut, as writers of exponents put them for a number of thousandths, leave the
+    // field as it stands: tested first, by a branch, as the values of such a file all are.
+    const std::uint64_t rest = cut_digits(mantissa + shift + 5, drop);
+    if (rest != 0 && !round_cut_field(columns, rest, shift + 1, static_cast<char>(head))) return 0;
     field = columns;
     return first + 2 + fraction + (two_digits ? 4 : 3);
 }
@@ -272,24 +276,31 @@ struct DecimalMasks {
 };
 inline constexpr DecimalMasks kDecimalMasks;
 
-// The `F8.3` field of the number from `text` on, whose columns that are not digits
-// `not_digits` marks: its length, or 0 when its text does not make the field (no whole
-// digit, a leading zero before others, a plus sign, a negative number below 1, more than
-// four columns before the point, more than eleven digits after it, digits after the
-// thousandths too close to half of one, or a rounding up that carries). Fewer than three
-// digits after the point, or no point, are made up with zeros; numbers with an exponent,
-// which f8_3_columns_with_exponent is to be tried on first, are left to the conversion.
-// Four columns before `text` must be readable.
-[[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint32_t not_digits, std::uint64_t& field) {
+// The `F8.3` field of the number from `text` on: its length, or 0 when its text does not
+// make the field (no whole digit, a leading zero before others, a plus sign, a negative
+// number below 1, more than four columns before the point, more than eleven digits after
+// it, digits after the thousandths too close to half of one, or a rounding up that carries).
+// Fewer than three digits after the point, or no point, are made up with zeros; numbers with
+// an exponent are left to f8_3_columns_with_exponent or the conversion. Four columns before
+// `text` must be readable, and sixteen from it.
+[[gnu::always_inline]] inline unsigned f8_3_columns(const char* text, std::uint64_t& field) {
     using namespace text_words;
-    const unsigned first = text[0] == '-' ? 1 : 0;
-    // The column of the point, or of whatever ends the digits where there is none, and the
-    // column after the fraction: the marks after the sign's column, and those after the
-    // point's.
-    const std::uint32_t marks = not_digits & ~first;
-    const auto point = static_cast<unsigned>(std::countr_zero(marks));
+    const std::uint64_t head = load_word(text);
+    const unsigned first = static_cast<char>(head) == '-' ? 1 : 0;
+    // The columns that are not digits, by the high bits of their bytes: in the first word
+    // but for the sign's, where the point lies in any field's text, and in the word after
+    // it, where only the fraction's end may. Kept as two words, not gathered into one mask
+    // of columns, so that the point's column is found in one step from the load.
+    const std::uint64_t marks = not_digit_marks(digit_values(head)) & ~(std::uint64_t{first} << 7);
+    const std::uint64_t later_marks = not_digit_marks(digit_values(load_word(text + 8)));
+    // The column of the point, or of whatever ends the digits where there is none (8 where
+    // the first word holds only digits), and the column after the fraction (16 where none
+    // ends it within the two words).
+    const auto point = static_cast<unsigned>(std::countr_zero(marks)) / 8;
     const bool has_point = text[point] == '.';
-    const auto end = static_cast<unsigned>(std::countr_zero(marks & (marks - (has_point ? 1 : 0))));
+    const std::uint64_t after_point = marks & (marks - (has_point ? 1 : 0));
+    const unsigned end = after_point != 0 ? static_cast<unsigned>(std::countr_zero(after_point)) / 8
+                                          : 8 + static_cast<unsigned>(std::countr_zero(later_marks)) / 8;
     const unsigned whole = point - first;
     // No more than four columns before the point, which keeps the end within the sixteen.
     if (point > 4) return 0;
@@ -303,7 +314,7 @@ inline constexpr DecimalMasks kDecimalMasks;
     const unsigned shown = fraction < 3 ? fraction : 3;
     const FieldMask& mask = kDecimalMasks.of_shape[point][shown];
     std::uint64_t columns = (load_word(text + point - 4) & mask.kept) | mask.made;
-    if (!round_cut_field(columns, text + point + 4, fraction - shown, whole, lead)) return 0;
+    if (!round_cut_field(columns, cut_digits(text + point + 4, fraction - shown), whole, lead)) return 0;
     field = columns;
     return end;
 }

@@ -412,8 +412,7 @@ private:
                 return text + length;
             }
         } else if (target->columns == 8 && target->decimals == 3 && target->kind == ValueKind::real) {
-            unsigned length = f8_3_columns_with_exponent(text, field);
-            if (length == 0) length = f8_3_columns(text, short_value::not_digit_columns(text), field);
+            const unsigned length = f8_3_field_columns(text, field);
             if (length != 0 && value_end.ends(text + length)) [[likely]] {
                 if (!kEarlierKept && !earlier_kept) keep_earlier_values_at(target, earlier_kept);
                 store_columns(static_cast<char*>(target->place), field, 8);
@@ -421,6 +420,25 @@ private:
             }
         }
         return put_scanned_short_value(text, target, value_end, earlier_kept);
+    }
+
+    // The `F8.3` field made from the text at `text`, in the spelling of exponents or that of
+    // decimals, the one the last such field took tried first: a file's reals are most often
+    // spelled alike, and each spelling that is tried and given up costs a few steps.
+    [[gnu::always_inline]] unsigned f8_3_field_columns(const char* text, std::uint64_t& field) {
+        using namespace field_from_text;
+        if (exponents_first_) [[unlikely]] {
+            if (const unsigned length = f8_3_columns_with_exponent(text, field); length != 0) return length;
+            const unsigned length = f8_3_columns(text, field);
+            exponents_first_ = length == 0;
+            return length;
+        }
+        if (const unsigned length = f8_3_columns(text, field); length != 0) {
+            return length;
+        }
+        const unsigned length = f8_3_columns_with_exponent(text, field);
+        exponents_first_ = length != 0;
+        return length;
     }
 
     // put_short_value where the field is not made from the text: the value scanned and
@@ -687,6 +705,8 @@ private:
     bool comma_flag_ = true;
     // Set while the text held is a piece of a record that goes on past `end_`.
     bool piece_goes_on_ = false;
+    // Whether the last `F8.3` field made from its text had an exponent (f8_3_field_columns).
+    bool exponents_first_ = false;
     // The reads of whole records, at each record's start, those of a group's values, those
     // of records laid end to end to be left held, and those of lines of one group each after
     // a record of values.
