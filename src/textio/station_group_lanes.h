@@ -179,7 +179,7 @@ inline const Table& unseen(const Table& table) {
     return *place;
 }
 
-consteval std::size_t repeated_byte_at(std::int8_t byte) {
+constexpr std::size_t repeated_byte_at(std::int8_t byte) {
     for (std::size_t k = 0; k < std::size(kRepeatedBytes); ++k) {
         if (kRepeatedBytes[k] == byte) return k;
     }
@@ -189,7 +189,8 @@ consteval std::size_t repeated_byte_at(std::int8_t byte) {
 // `Byte` over the whole vector.
 template <std::int8_t Byte>
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline __m512i repeated(const LaneConstants& constants) {
-    return _mm512_load_si512(constants.bytes[repeated_byte_at(Byte)]);
+    constexpr std::size_t at = repeated_byte_at(Byte);
+    return _mm512_load_si512(constants.bytes[at]);
 }
 
 // The mask `columns`, read from memory into a mask register.
