@@ -1,5 +1,4 @@
 #include <bit>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -433,9 +432,7 @@ private:
             exponents_first_ = length == 0;
             return length;
         }
-        if (const unsigned length = f8_3_columns(text, field); length != 0) {
-            return length;
-        }
+        if (const unsigned length = f8_3_columns(text, field); length != 0) return length;
         const unsigned length = f8_3_columns_with_exponent(text, field);
         exponents_first_ = length != 0;
         return length;

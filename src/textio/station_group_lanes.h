@@ -212,8 +212,8 @@ template <std::int8_t Byte>
                                                                       const LaneConstants& constants) {
     const __m512i half_sums =
         _mm512_sad_epu8(_mm512_maskz_mov_epi8(points, lane_vector(tables.lane_complement)), _mm512_setzero_si512());
-    const __m512i halves = _mm512_max_epu8(_mm512_shuffle_epi8(half_sums, _mm512_setzero_si512()),
-                                           _mm512_shuffle_epi8(half_sums, repeated<8>(constants)));
+    const __m512i halves =
+        _mm512_max_epu8(lane_broadcast(half_sums), _mm512_shuffle_epi8(half_sums, repeated<8>(constants)));
     return _mm512_max_epu8(halves, not_end);
 }
 
@@ -222,10 +222,10 @@ inline constexpr std::uint64_t kFieldColumns = kLaneFirst * 0xFF;
 inline constexpr std::uint64_t kPointColumns = kLaneFirst << 4;
 
 // The `F8.3` fields of `columns` with one thousandth more in the lanes whose last column
-// `last_columns` marks, where that carries past 9s: each 9 from the
-// last column back to the first other digit becomes a 0 (the point passed over), and that
-// digit one more; a blank there becomes a 1, a minus a 1 with the minus moved one column on
-// to the blank before it. False where the carry goes past the field's first column.
+// `last_columns` marks, where that carries past 9s: each 9 from the last column back to the
+// first other digit becomes a 0 (the point passed over), and that digit one more; a blank
+// there becomes a 1, a minus a 1 with the minus moved one column on to the blank before it.
+// False where the carry goes past the field's first column.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool carried_fields(__m512i columns, std::uint64_t last_columns,
                                                                  const LaneConstants& constants, __m512i& fields) {
     const std::uint64_t nines = _mm512_cmpeq_epi8_mask(columns, repeated<'9'>(constants));
@@ -485,9 +485,8 @@ inline bool parts_values(unsigned char c) { return c <= ' ' && (std::uint64_t{0x
 // columns and each moved to a lane of its own; false where fewer than eight end before the
 // first control character, one is longer than kLongestValue, or the last is followed by
 // neither a blank, a tab nor a line end. The value before `text` ends before it; blanks may
-// come first. Sixty-four
-// columns from `text` on must be readable, and so must as many past any 64 columns from there
-// that hold no control character: the text held ends at one.
+// come first. Sixty-four columns from `text` on must be readable, and so must as many past
+// any 64 columns from there that hold no control character: the text held ends at one.
 [[gnu::target(KORVALEN_LANES_TARGET)]] inline bool find_lane_texts(const char* text, const LaneOrder& order,
                                                                   LaneTexts& lanes) {
     const __m512i blank = _mm512_set1_epi8(' ');
